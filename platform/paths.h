@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program names its files by their fixed Windows paths ("c:\cvglim\wd\wd.ddt").
+// These functions map such a path onto the host file system.
+namespace stepview::platform {
+
+// The folder that stands for drive C: on this host. On Windows "c:/"; elsewhere the folder
+// named by STEPVIEW_DRIVE_C, or $XDG_DATA_HOME/stepview/drive_c when that is unset.
+QString driveRoot();
+
+// Maps a Windows path to the host: unchanged on Windows; elsewhere drive C: becomes
+// driveRoot() and backslashes become slashes. The program names no other drive; a path
+// on one is returned with slashes only.
+QString hostPath(const QString& windowsPath);
+
+// Like hostPath(), but where the exact name does not exist, a file or folder whose name
+// differs only in letter case is taken instead (Windows file names ignore case).
+// Returns the mapped path unchanged when nothing matches.
+QString findPath(const QString& windowsPath);
+
+// Makes the folder a Windows path names the current folder. False when it cannot.
+bool changeCurrentFolder(const QString& windowsPath);
+
+}  // namespace stepview::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The video player control of the viewer (WindowsMediaPlayer1): what the viewer passes to
+// it and relies on, and nothing more.
+namespace stepview::player {
+
+// playState readings.
+enum PlayState : int { Stopped = 1, Paused = 2, Playing = 3 };
+
+class VideoPlayer {
+public:
+    // controls: play starts or continues, stop ends, pause holds while playing.
+    class Controls {
+    public:
+        virtual ~Controls() = default;
+        virtual void play() = 0;
+        virtual void stop() = 0;
+        virtual void pause() = 0;
+    };
+    // settings: the sound switch.
+    class Settings {
+    public:
+        virtual ~Settings() = default;
+        virtual void setMute(bool mute) = 0;
+        virtual bool mute() const = 0;
+    };
+
+    virtual ~VideoPlayer() = default;
+
+    // The video to play, as a Windows path ("c:\cvglim\av\A-1.mpg"); "" clears it.
+    virtual void setURL(const QString& url) = 0;
+    virtual QString URL() const = 0;
+
+    virtual Controls& controls() = 0;
+    virtual Settings& settings() = 0;
+
+    // 1 stopped, 2 paused, 3 playing.
+    virtual int playState() const = 0;
+
+    virtual void setEnabled(bool enabled) = 0;
+    virtual void setEnableContextMenu(bool enable) = 0;
+    virtual void setStretchToFit(bool stretch) = 0;
+
+    // The container on the viewer window: its own visible flag and its size in twips
+    // (position stays where the window placed it).
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setHeight(int twips) = 0;
+    virtual void setWidth(int twips) = 0;
+    virtual int height() const = 0;
+    virtual int width() const = 0;
+
+    // The widget that stands for the control on its window.
+    virtual QWidget* widget() = 0;
+};
+
+}  // namespace stepview::player

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The 101-byte record of the index wd.ddt and of its working copy wc.ddt: five fixed-width
+// text fields, one byte per character, left-aligned and padded with blanks.
+namespace stepview::store {
+
+enum class Field { Code, Mark, ValueA, ValueB, Description };
+
+struct FieldSpan {
+    int offset;
+    int width;
+};
+FieldSpan spanOf(Field field);
+
+// "1" followed by 11 blanks: the Code of an empty slot.
+inline constexpr char kEmptyCode[] = "1           ";
+
+class LessonRecord {
+public:
+    static constexpr int kSize = 101;
+
+    // An empty slot: EmptyCode, all other fields blank.
+    LessonRecord();
+    // Exactly kSize bytes; a shorter array is padded with zero bytes, a longer one cut.
+    static LessonRecord fromBytes(const QByteArray& bytes);
+    const QByteArray& bytes() const { return bytes_; }
+
+    // All of the field's characters, padding included.
+    QString field(Field field) const;
+    // Stores text left-aligned: a shorter text is padded with blanks, a longer one cut.
+    void setField(Field field, const QString& text);
+
+    QString code() const { return field(Field::Code); }
+    QString trimmedCode() const { return code().trimmed(); }
+    QString description() const { return field(Field::Description); }
+    // The number at the start of a numeric field (ValueA, ValueB); 0 when there is none.
+    double numericValue(Field field) const;
+
+    friend bool operator==(const LessonRecord&, const LessonRecord&) = default;
+
+private:
+    QByteArray bytes_;
+};
+
+// The number at the start of a text, read as the record's numeric fields are: blanks are
+// ignored, reading stops at the first character that cannot belong to the number, and a
+// text that does not begin with a number reads as 0. " 1  " and "1.0 " read 1; "10" reads 10.
+double leadingNumber(const QString& text);
+
+// A list index as ValueB of the settings record holds it: decimal, a minus sign when
+// negative, no leading blank ("-1", "0", "12", "998"); setField pads it to 4.
+QString listIndexText(int listIndex);
+
+}  // namespace stepview::store

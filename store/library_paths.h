@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The fixed places of the lesson library, as Windows paths; platform::findPath() maps
+// them onto the host.
+namespace stepview::store {
+
+inline const QString kDriveRoot = QStringLiteral("c:\\");
+inline const QString kInstallRoot = QStringLiteral("c:\\cvglim\\");
+inline const QString kIndexFolder = QStringLiteral("c:\\cvglim\\wd\\");
+inline const QString kIndexPath = QStringLiteral("c:\\cvglim\\wd\\wd.ddt");
+inline const QString kWorkingCopyPath = QStringLiteral("c:\\cvglim\\wd\\wc.ddt");
+inline const QString kExportPath = QStringLiteral("c:\\cvglim\\wd\\we.ddt");
+inline const QString kMediaFolder = QStringLiteral("c:\\cvglim\\av\\");
+inline const QString kReadmePath = QStringLiteral("c:\\cvglim\\readme.txt");
+
+inline constexpr int kSlotCount = 999;         // lesson slots 1 to 999
+inline constexpr int kSettingsRecordNo = 9999;  // the settings record
+
+// A lesson code comes from a file that other programs write. A code holding a path
+// separator, "..", a drive colon or a wildcard is unsafe: no file operation uses it.
+bool isSafeCode(const QString& trimmedCode);
+
+// MediaFolder + code + extension (".jpg", ".mpg"), or an empty string for an unsafe code.
+QString mediaPath(const QString& trimmedCode, const QString& extension);
+
+}  // namespace stepview::store

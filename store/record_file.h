@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "store/lesson_record.h"
+
+namespace stepview::store {
+
+// A file of 101-byte records (wd.ddt, wc.ddt), opened for one operation and closed again.
+// Record n (from 1) starts at byte (n - 1) * 101.
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile() { close(); }
+
+    // Opens the file given by its Windows path for reading and writing; a missing file is
+    // created empty. On failure error names the file and the reason.
+    bool open(const QString& windowsPath, QString* error);
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    // Reads record n. A record beyond the end reads as an empty slot (EmptyCode, blank fields).
+    bool read(int recordNo, LessonRecord& out, QString* error);
+    // Writes record n; writing beyond the end extends the file with zero bytes in between.
+    bool write(int recordNo, const LessonRecord& record, QString* error);
+    // Records the file holds whole.
+    qint64 recordCount() const;
+
+private:
+    QFile file_;
+};
+
+}  // namespace stepview::store
