@@ -15,7 +15,7 @@ inline const QString kExportPath = QStringLiteral("c:\\cvglim\\wd\\we.ddt");
 inline const QString kMediaFolder = QStringLiteral("c:\\cvglim\\av\\");
 inline const QString kReadmePath = QStringLiteral("c:\\cvglim\\readme.txt");
 
-inline constexpr int kSlotCount = 999;         // lesson slots 1 to 999
+inline constexpr int kSlotCount = 999;          // lesson slots 1 to 999
 inline constexpr int kSettingsRecordNo = 9999;  // the settings record
 
 // A lesson code comes from a file that other programs write. A code holding a path

@@ -1,0 +1,84 @@
+#include "store/lesson_record.h"
+
+namespace stepview::store {
+
+// The files hold one byte per character in the Windows ANSI code page. Latin-1 is used for
+// both directions: it maps every byte to one character and back unchanged, so records that
+// are only read and written back keep their bytes; it differs from code page 1252 only in
+// the printable characters 0x80 to 0x9F. A character outside Latin-1 is stored as "?".
+
+FieldSpan spanOf(Field field) {
+    switch (field) {
+        case Field::Code:
+            return {0, 12};
+        case Field::Mark:
+            return {12, 1};
+        case Field::ValueA:
+            return {13, 4};
+        case Field::ValueB:
+            return {17, 4};
+        case Field::Description:
+            return {21, 80};
+    }
+    return {0, 0};
+}
+
+LessonRecord::LessonRecord() : bytes_(kSize, ' ') {
+    setField(Field::Code, QString::fromLatin1(kEmptyCode));
+}
+
+LessonRecord LessonRecord::fromBytes(const QByteArray& bytes) {
+    LessonRecord record;
+    record.bytes_ = bytes.left(kSize);
+    if (record.bytes_.size() < kSize) record.bytes_.append(kSize - record.bytes_.size(), '\0');
+    return record;
+}
+
+QString LessonRecord::field(Field field) const {
+    const FieldSpan span = spanOf(field);
+    return QString::fromLatin1(bytes_.constData() + span.offset, span.width);
+}
+
+void LessonRecord::setField(Field field, const QString& text) {
+    const FieldSpan span = spanOf(field);
+    QByteArray stored = text.left(span.width).toLatin1();
+    stored.append(span.width - stored.size(), ' ');
+    bytes_.replace(span.offset, span.width, stored);
+}
+
+double LessonRecord::numericValue(Field field) const {
+    return leadingNumber(this->field(field));
+}
+
+double leadingNumber(const QString& text) {
+    // Blanks count nowhere, not even between digits; what is left must start with an
+    // optional sign and digits, optionally followed by a decimal point and more digits.
+    QString number;
+    bool seenDigit = false;
+    bool seenPoint = false;
+    for (const QChar c : text) {
+        if (c == u' ') continue;
+        if ((c == u'+' || c == u'-') && number.isEmpty()) {
+            number += c;
+        } else if (c >= u'0' && c <= u'9') {
+            number += c;
+            seenDigit = true;
+        } else if (c == u'.' && !seenPoint) {
+            number += c;
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit) return 0.0;
+    if (number.endsWith(u'.')) number.chop(1);
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+QString listIndexText(int listIndex) {
+    return QString::number(listIndex);
+}
+
+}  // namespace stepview::store

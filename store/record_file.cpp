@@ -1,0 +1,97 @@
+#include "store/record_file.h"
+
+#include <QFileInfo>
+
+#include "platform/paths.h"
+#include "store/file_error.h"
+
+namespace stepview::store {
+
+namespace {
+
+qint64 offsetOf(int recordNo) {
+    return qint64(recordNo - 1) * LessonRecord::kSize;
+}
+
+}  // namespace
+
+bool RecordFile::open(const QString& windowsPath, QString* error) {
+    close();
+    const QString path = platform::findPath(windowsPath);
+    file_.setFileName(path);
+    // The folders of the library are installed with it and never created here.
+    if (!QFileInfo(path).dir().exists()) {
+        return fail(error,
+                    fileError(path, QStringLiteral("cannot open: the folder does not exist")));
+    }
+    if (!file_.open(QIODevice::ReadWrite)) {
+        return fail(error, fileError(path, QStringLiteral("cannot open: ") + file_.errorString()));
+    }
+    return true;
+}
+
+void RecordFile::close() {
+    if (file_.isOpen()) file_.close();
+}
+
+bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
+    if (!file_.isOpen())
+        return fail(error, fileError(file_.fileName(), QStringLiteral("not open")));
+    if (recordNo < 1) {
+        return fail(error,
+                    fileError(file_.fileName(),
+                              QStringLiteral("no record %1 (records count from 1)").arg(recordNo)));
+    }
+    const qint64 offset = offsetOf(recordNo);
+    if (offset >= file_.size()) {
+        out = LessonRecord();
+        return true;
+    }
+    if (!file_.seek(offset)) {
+        return fail(error, fileError(file_.fileName(),
+                                     QStringLiteral("cannot reach record %1: ").arg(recordNo) +
+                                         file_.errorString()));
+    }
+    QByteArray bytes = file_.read(LessonRecord::kSize);
+    if (bytes.isEmpty()) {
+        return fail(error, fileError(file_.fileName(),
+                                     QStringLiteral("cannot read record %1: ").arg(recordNo) +
+                                         file_.errorString()));
+    }
+    // A cut-off last record: what is there, padded with blanks as a field would be.
+    if (bytes.size() < LessonRecord::kSize) bytes.append(LessonRecord::kSize - bytes.size(), ' ');
+    out = LessonRecord::fromBytes(bytes);
+    return true;
+}
+
+bool RecordFile::write(int recordNo, const LessonRecord& record, QString* error) {
+    if (!file_.isOpen())
+        return fail(error, fileError(file_.fileName(), QStringLiteral("not open")));
+    if (recordNo < 1) {
+        return fail(error,
+                    fileError(file_.fileName(),
+                              QStringLiteral("no record %1 (records count from 1)").arg(recordNo)));
+    }
+    const qint64 offset = offsetOf(recordNo);
+    const qint64 size = file_.size();
+    bool ok = true;
+    if (offset > size) {
+        // The records in between are zero bytes, written out rather than left to the
+        // file system, which does not promise zeros for a gap.
+        ok = file_.seek(size) && file_.write(QByteArray(offset - size, '\0')) == offset - size;
+    }
+    ok = ok && file_.seek(offset) && file_.write(record.bytes()) == LessonRecord::kSize &&
+         file_.flush();
+    if (!ok) {
+        return fail(error, fileError(file_.fileName(),
+                                     QStringLiteral("cannot write record %1: ").arg(recordNo) +
+                                         file_.errorString()));
+    }
+    return true;
+}
+
+qint64 RecordFile::recordCount() const {
+    return file_.isOpen() ? file_.size() / LessonRecord::kSize : 0;
+}
+
+}  // namespace stepview::store
