@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include "app/menu_layout.h"
+#include "info/info_layout.h"
+#include "ui/twips.h"
+#include "viewer/viewer_layout.h"
+
+namespace stepview {
+
+// The two builds: stepview1 laid out for 1024 x 768, stepview2 for 1280 x 1024.
+enum class Build { Screen1024, Screen1280 };
+
+// What a build's version resource carries.
+struct VersionInfo {
+    QString productName;
+    QString internalName;  // "STEPVIEW1"
+    QString fileName;      // "STEPVIEW1.EXE"
+};
+
+// Every value that differs between the two builds. Each executable carries exactly one,
+// chosen when it is built.
+struct LayoutProfile {
+    Build build;
+    QString name;                 // "stepview1"
+    int screenWidth;              // the screen the layout is made for, in pixels
+    int screenHeight;
+    QString ownExecutable;        // "c:\cvglim\stepview1.exe"
+    QString menuReturnTarget;     // started by the information screen's return to the menu
+    ui::TwipsSize windowSize;     // every screen's window
+    int captionGap;               // blanks between the product caption and the web host
+    int playerHeight;             // given to the player before each play, in twips
+    int playerWidth;
+    VersionInfo version;
+    const MenuLayout& menu;
+    const InfoLayout& info;
+    const ViewerLayout& viewer;
+
+    // "Corvanta Dezod Glimmet v2.01" + CaptionGap blanks + the web host.
+    QString windowCaption() const;
+};
+
+// The two profiles; each executable's main refers to one of them only.
+const LayoutProfile& profile1024();
+const LayoutProfile& profile1280();
+
+}  // namespace stepview

@@ -1,0 +1,40 @@
+// One body of code, two executables: STEPVIEW_PROFILE picks the layout profile at build time.
+#include <QApplication>
+
+#include "app/layout_profile.h"
+#include "app/program.h"
+#include "app/screens.h"
+#include "platform/real_services.h"
+#include "player/qt_video_player.h"
+#include "ui/form.h"
+
+#if STEPVIEW_PROFILE == 1024
+#define STEPVIEW_LAYOUT stepview::profile1024
+#elif STEPVIEW_PROFILE == 1280
+#define STEPVIEW_LAYOUT stepview::profile1280
+#else
+#error "STEPVIEW_PROFILE must be 1024 or 1280"
+#endif
+
+int main(int argc, char** argv) {
+    // Videos play through GStreamer; Qt's other media backend is not used.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    const stepview::LayoutProfile& profile = STEPVIEW_LAYOUT();
+    QApplication::setApplicationName(profile.name);
+    QApplication::setApplicationVersion(QStringLiteral("2.01"));
+    // The screens decide when the program ends, not the closing of the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    stepview::platform::RealServices real;
+    stepview::Program program{
+        .profile = profile,
+        .os = real.services(),
+        .makePlayer = [](QWidget* window) -> std::unique_ptr<stepview::player::VideoPlayer> {
+            return std::make_unique<stepview::player::QtVideoPlayer>(window);
+        },
+    };
+    stepview::Screens screens(program);
+    screens.form(stepview::ScreenId::Menu).showForm();
+    return QApplication::exec();
+}

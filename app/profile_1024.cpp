@@ -1,0 +1,26 @@
+#include "app/layout_profile.h"
+
+namespace stepview {
+
+const LayoutProfile& profile1024() {
+    static const LayoutProfile profile{
+        .build = Build::Screen1024,
+        .name = QStringLiteral("stepview1"),
+        .screenWidth = 1024,
+        .screenHeight = 768,
+        .ownExecutable = QStringLiteral("c:\\cvglim\\stepview1.exe"),
+        .menuReturnTarget = QStringLiteral("c:\\cvglim\\stepview1.exe"),
+        .windowSize = {15270, 11145},
+        .captionGap = 1,
+        .playerHeight = 8475,
+        .playerWidth = 10575,
+        .version = {QStringLiteral("Corvanta Dezod Glimmet v2"), QStringLiteral("STEPVIEW1"),
+                    QStringLiteral("STEPVIEW1.EXE")},
+        .menu = menuLayout1024(),
+        .info = infoLayout1024(),
+        .viewer = viewerLayout1024(),
+    };
+    return profile;
+}
+
+}  // namespace stepview

@@ -1,0 +1,26 @@
+#include "app/layout_profile.h"
+
+namespace stepview {
+
+const LayoutProfile& profile1280() {
+    static const LayoutProfile profile{
+        .build = Build::Screen1280,
+        .name = QStringLiteral("stepview2"),
+        .screenWidth = 1280,
+        .screenHeight = 1024,
+        .ownExecutable = QStringLiteral("c:\\cvglim\\stepview2.exe"),
+        .menuReturnTarget = QStringLiteral("c:\\cvglim\\stepview2.exe"),
+        .windowSize = {19110, 14880},
+        .captionGap = 2,
+        .playerHeight = 10900,
+        .playerWidth = 13395,
+        .version = {QStringLiteral("Corvanta Dezod Glimmet v1.10"), QStringLiteral("STEPVIEW2"),
+                    QStringLiteral("STEPVIEW2.EXE")},
+        .menu = menuLayout1280(),
+        .info = infoLayout1280(),
+        .viewer = viewerLayout1280(),
+    };
+    return profile;
+}
+
+}  // namespace stepview

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/layout_profile.h"
+#include "platform/services.h"
+#include "player/video_player.h"
+
+namespace ui = stepview::ui;
+
+// The program-wide declarations the three screens share.
+namespace stepview {
+
+namespace ui {
+class Form;
+}
+
+enum class ScreenId { Menu, Viewer, Information };
+
+// The one instance of each screen: created on first use, dropped by discard() so that the
+// next use creates and loads a fresh one.
+class ScreenDirectory {
+public:
+    virtual ~ScreenDirectory() = default;
+    virtual ui::Form& form(ScreenId id) = 0;
+    virtual bool isLoaded(ScreenId id) const = 0;
+    virtual void discard(ScreenId id) = 0;
+};
+
+// Makes the viewer's video player on its window.
+using PlayerFactory = std::function<std::unique_ptr<player::VideoPlayer>(QWidget* window)>;
+
+struct Program {
+    const LayoutProfile& profile;
+    platform::Services os;
+    PlayerFactory makePlayer;
+    ScreenDirectory* screens = nullptr;
+
+    // True: if the viewer or the information screen unloads now, the user closed its window
+    // and the program ends. Code that unloads a screen while changing screens clears it
+    // immediately before the unload.
+    bool EndOnUnload = false;
+
+    // The last step of the viewer's and the information screen's unload handling.
+    void endOnUnloadTest() {
+        if (EndOnUnload) {
+            os.exit.endNow();
+        } else {
+            EndOnUnload = true;
+        }
+    }
+};
+
+}  // namespace stepview

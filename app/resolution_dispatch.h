@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "app/layout_profile.h"
+
+namespace stepview {
+
+// What the start-up makes of the screen size: go on (with or without the wrong-resolution
+// message), or start the other build and end.
+struct DispatchOutcome {
+    bool showWrongres = false;
+    QString startExecutable;  // empty: the start-up goes on
+};
+
+DispatchOutcome resolutionDispatch(Build build, int width, int height);
+
+}  // namespace stepview

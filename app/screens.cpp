@@ -1,0 +1,60 @@
+#include "app/screens.h"
+
+#include "app/frm_main.h"
+#include "info/frm_reg.h"
+#include "viewer/frm_spell.h"
+
+namespace stepview {
+
+namespace {
+std::size_t slot(ScreenId id) { return static_cast<std::size_t>(id); }
+}  // namespace
+
+Screens::Screens(Program& program) : program_(program) { program_.screens = this; }
+
+Screens::~Screens() {
+    for (auto& form : forms_) delete form.data();
+    program_.screens = nullptr;
+}
+
+ui::Form* Screens::create(ScreenId id) {
+    switch (id) {
+        case ScreenId::Menu: return new FrmMain(program_);
+        case ScreenId::Viewer: return new FrmSpell(program_);
+        case ScreenId::Information: return new FrmReg(program_);
+    }
+    return nullptr;
+}
+
+ui::Form& Screens::form(ScreenId id) {
+    QPointer<ui::Form>& form = forms_[slot(id)];
+    if (!form) {
+        form = create(id);
+        connect(form.data(), &ui::Form::unloaded, this, &Screens::screenUnloaded);
+    }
+    return *form;
+}
+
+ui::Form* Screens::existing(ScreenId id) const { return forms_[slot(id)].data(); }
+
+bool Screens::isLoaded(ScreenId id) const {
+    const ui::Form* form = existing(id);
+    return form && form->isLoaded();
+}
+
+void Screens::discard(ScreenId id) {
+    QPointer<ui::Form>& form = forms_[slot(id)];
+    if (!form) return;
+    // The screen may be discarding itself from one of its own handlers.
+    form->deleteLater();
+    form = nullptr;
+}
+
+void Screens::screenUnloaded() {
+    for (const auto& form : forms_) {
+        if (form && form->isLoaded()) return;
+    }
+    program_.os.exit.endNow();
+}
+
+}  // namespace stepview

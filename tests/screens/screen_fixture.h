@@ -1,0 +1,94 @@
+#pragma once
+
+// A running program on the offscreen platform, with the platform doubles, a scripted
+// player and a lesson library in a temporary drive root.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/layout_profile.h"
+#include "app/program.h"
+#include "app/screens.h"
+#include "platform/testing/recording_services.h"
+#include "player/scripted_player.h"
+#include "store/lesson_record.h"
+#include "store/library_paths.h"
+#include "store/record_file.h"
+
+namespace stepview::testing {
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(drive.isValid());
+        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path()));
+        QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd"));
+        QDir(drive.path()).mkpath(QStringLiteral("cvglim/av"));
+    }
+
+    void TearDown() override {
+        screens.reset();
+        program.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("STEPVIEW_DRIVE_C");
+    }
+
+    // Writes the settings record with the given start-in-viewer switch.
+    void writeSettings(const QString& valueA, const QString& valueB = QStringLiteral("    ")) {
+        store::RecordFile index;
+        QString error;
+        ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
+        store::LessonRecord settings;
+        settings.setField(store::Field::ValueA, valueA);
+        settings.setField(store::Field::ValueB, valueB);
+        ASSERT_TRUE(index.write(store::kSettingsRecordNo, settings, &error)) << error.toStdString();
+    }
+
+    // Creates the program and its screens without starting it.
+    void makeProgram(const LayoutProfile& profile, QSize screen) {
+        doubles.screen.size = screen;
+        program = std::make_unique<Program>(Program{
+            .profile = profile,
+            .os = doubles.services(),
+            .makePlayer = [this](QWidget* window) -> std::unique_ptr<player::VideoPlayer> {
+                auto made = std::make_unique<player::ScriptedPlayer>(window);
+                scriptedPlayer = made.get();
+                return made;
+            },
+        });
+        screens = std::make_unique<Screens>(*program);
+    }
+
+    // Starts the program as its main does: the menu is shown, which loads it.
+    void start(const LayoutProfile& profile, QSize screen) {
+        makeProgram(profile, screen);
+        screens->form(ScreenId::Menu).showForm();
+    }
+
+    // The screen the build is laid out for.
+    static QSize designScreen(const LayoutProfile& profile) {
+        return {profile.screenWidth, profile.screenHeight};
+    }
+
+    // Lets discarded screens go, as the event loop would.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    bool loaded(ScreenId id) const { return screens->isLoaded(id); }
+    // The screen's own visible flag (false for a hidden or absent screen).
+    bool shown(ScreenId id) const {
+        const ui::Form* form = screens->existing(id);
+        return form && form->isLoaded() && !form->isHidden();
+    }
+
+    QTemporaryDir drive;
+    platform::testing::RecordingServices doubles;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<Screens> screens;
+    player::ScriptedPlayer* scriptedPlayer = nullptr;
+};
+
+}  // namespace stepview::testing

@@ -1,0 +1,84 @@
+#include "ui/form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace stepview::ui {
+
+Form::Form(const QString& caption, TwipsSize windowSize)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint) {
+    setWindowTitle(caption);
+    setFixedSize(toPixels(windowSize));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+}
+
+void Form::showForm() {
+    if (!loaded_) {
+        loaded_ = true;
+        onLoad();
+        // The load handling may have unloaded the form again (it opened another screen).
+        if (!loaded_) return;
+    }
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.center() - rect().center());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void Form::hideForm() { hide(); }
+
+void Form::unloadForm() {
+    if (!loaded_ || unloading_) return;
+    unloading_ = true;
+    onUnload();
+    loaded_ = false;
+    unloading_ = false;
+    hide();
+    emit unloaded();
+}
+
+void Form::setBackground(const QPixmap& picture) {
+    background_ = picture;
+    update();
+}
+
+void Form::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!background_.isNull()) painter.drawPixmap(0, 0, background_);
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    event->accept();
+    unloadForm();
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    int charCode = 0;
+    if (event->key() == Qt::Key_Escape) {
+        charCode = 27;
+    } else if (!event->text().isEmpty()) {
+        charCode = event->text().at(0).unicode();
+    }
+    if (charCode == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    onKeyPress(charCode);
+}
+
+}  // namespace stepview::ui

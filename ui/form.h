@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "ui/twips.h"
+
+// A screen's window and its lifecycle. A form is loaded when it is first shown (its load
+// handling runs first, inside the show); hiding keeps it loaded with its state; unloading
+// runs its unload handling and closes its window. Closing the window with its close button
+// unloads the form.
+namespace stepview::ui {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    // windowSize is the fixed size of the window's client area.
+    Form(const QString& caption, TwipsSize windowSize);
+
+    bool isLoaded() const { return loaded_; }
+    // Loads the form where needed, then shows it (centred on the screen the first time).
+    void showForm();
+    // Hides the form; it stays loaded.
+    void hideForm();
+    // Runs the unload handling and closes the window. Nothing happens to an unloaded form.
+    void unloadForm();
+
+    // A picture drawn unscaled from the top-left corner of the client area, over white.
+    void setBackground(const QPixmap& picture);
+
+signals:
+    void unloaded();
+
+protected:
+    virtual void onLoad() {}
+    virtual void onUnload() {}
+    // A key press given to the window, as a character code (Esc is 27).
+    virtual void onKeyPress(int charCode) { Q_UNUSED(charCode); }
+
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPixmap background_;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool centred_ = false;
+};
+
+}  // namespace stepview::ui
