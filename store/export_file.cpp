@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "store/file_error.h"
+#include "store/host_path.h"
 #include "store/lesson_record.h"
 
 namespace stepview::store {
@@ -26,7 +27,7 @@ QByteArray quoted(const QByteArray& text) {
 
 bool ExportWriter::create(const QString& windowsPath, QString* error) {
     file_.close();
-    file_.setFileName(platform::findPath(windowsPath));
+    file_.setFileName(pathForWriting(windowsPath));
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return fail(error, fileError(file_.fileName(),
                                      QStringLiteral("cannot create: ") + file_.errorString()));

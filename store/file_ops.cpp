@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "store/file_error.h"
+#include "store/host_path.h"
 #include "store/library_paths.h"
 
 namespace stepview::store {
@@ -61,7 +62,7 @@ bool copyFileReplacing(const QString& fromWindowsPath, const QString& toWindowsP
                                      QStringLiteral("cannot read: ") + from.errorString()));
     }
     from.close();
-    return replaceFileContent(platform::findPath(toWindowsPath), content, error, beforeCommit);
+    return replaceFileContent(pathForWriting(toWindowsPath), content, error, beforeCommit);
 }
 
 void deleteExportFile() {

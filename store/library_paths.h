@@ -18,8 +18,9 @@ inline const QString kReadmePath = QStringLiteral("c:\\cvglim\\readme.txt");
 inline constexpr int kSlotCount = 999;          // lesson slots 1 to 999
 inline constexpr int kSettingsRecordNo = 9999;  // the settings record
 
-// A lesson code comes from a file that other programs write. A code holding a path
-// separator, "..", a drive colon or a wildcard is unsafe: no file operation uses it.
+// A lesson code comes from a file that other programs write. A code that is empty or holds
+// a path separator, "..", a drive colon, a wildcard, another character that Windows refuses
+// in a file name (" < > |) or a control character is unsafe: no file operation uses it.
 bool isSafeCode(const QString& trimmedCode);
 
 // MediaFolder + code + extension (".jpg", ".mpg"), or an empty string for an unsafe code.

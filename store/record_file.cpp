@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "platform/paths.h"
 #include "store/file_error.h"
+#include "store/host_path.h"
 
 namespace stepview::store {
 
@@ -17,7 +17,7 @@ qint64 offsetOf(int recordNo) {
 
 bool RecordFile::open(const QString& windowsPath, QString* error) {
     close();
-    const QString path = platform::findPath(windowsPath);
+    const QString path = pathForWriting(windowsPath);
     file_.setFileName(path);
     // The folders of the library are installed with it and never created here.
     if (!QFileInfo(path).dir().exists()) {

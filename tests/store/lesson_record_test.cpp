@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "store/lesson_record.h"
+
+using namespace stepview::store;
+
+namespace {
+
+TEST(LessonRecordTest, NewRecordIsAnEmptySlot) {
+    const LessonRecord record;
+    ASSERT_EQ(record.bytes().size(), 101);
+    EXPECT_EQ(record.bytes(), QByteArray("1") + QByteArray(100, ' '));
+    EXPECT_EQ(record.code(), QStringLiteral("1           "));
+    EXPECT_EQ(record.trimmedCode(), QStringLiteral("1"));
+}
+
+TEST(LessonRecordTest, FieldsLieAtTheirOffsets) {
+    LessonRecord record;
+    record.setField(Field::Code, QStringLiteral("CCCCCCCCCCCC"));
+    record.setField(Field::Mark, QStringLiteral("M"));
+    record.setField(Field::ValueA, QStringLiteral("AAAA"));
+    record.setField(Field::ValueB, QStringLiteral("BBBB"));
+    record.setField(Field::Description, QString(80, u'D'));
+    EXPECT_EQ(record.bytes(), QByteArray(12, 'C') + "M" + "AAAA" + "BBBB" + QByteArray(80, 'D'));
+}
+
+struct StoreCase {
+    Field field;
+    QString text;
+    QString stored;
+};
+
+TEST(LessonRecordTest, StorePadsWithBlanksOrCutsAtTheWidth) {
+    const QString ninety = QStringLiteral("0123456789").repeated(9);
+    const StoreCase cases[] = {
+        {Field::Code, QStringLiteral("A-0"), QStringLiteral("A-0         ")},
+        {Field::Code, QStringLiteral("ABCDEFGHIJKLMNO"), QStringLiteral("ABCDEFGHIJKL")},
+        {Field::Code, QString(), QString(12, u' ')},
+        {Field::Description, ninety, ninety.left(80)},
+        {Field::Description, QStringLiteral("Basic step"),
+         QStringLiteral("Basic step") + QString(70, u' ')},
+        {Field::ValueB, QStringLiteral("0"), QStringLiteral("0   ")},
+        {Field::Mark, QStringLiteral("xy"), QStringLiteral("x")},
+    };
+    for (const StoreCase& c : cases) {
+        LessonRecord record;
+        const LessonRecord before = record;
+        record.setField(c.field, c.text);
+        EXPECT_EQ(record.field(c.field), c.stored) << c.text.toStdString();
+        EXPECT_EQ(record.bytes().size(), 101);
+        // The other fields stay as they were.
+        for (Field other :
+             {Field::Code, Field::Mark, Field::ValueA, Field::ValueB, Field::Description}) {
+            if (other != c.field) {
+                EXPECT_EQ(record.field(other), before.field(other));
+            }
+        }
+    }
+}
+
+TEST(LessonRecordTest, FromBytesTakesExactly101Bytes) {
+    const QByteArray full = QByteArray("A-1         ") + QByteArray(89, 'x');
+    EXPECT_EQ(LessonRecord::fromBytes(full).bytes(), full);
+    EXPECT_EQ(LessonRecord::fromBytes(full + "tail").bytes(), full);
+    EXPECT_EQ(LessonRecord::fromBytes("A-1").bytes(), QByteArray("A-1") + QByteArray(98, '\0'));
+}
+
+TEST(LessonRecordTest, OneBytePerCharacterInLatin1) {
+    LessonRecord record;
+    record.setField(Field::Description, QStringLiteral("Paso b\u00e1sico \u20ac"));
+    const QByteArray stored = record.bytes().mid(21, 13);
+    EXPECT_EQ(stored, QByteArray("Paso b\xe1sico ?"));
+    EXPECT_EQ(record.description().left(11), QStringLiteral("Paso b\u00e1sico"));
+    EXPECT_EQ(record.description().mid(13), QString(67, u' '));
+}
+
+TEST(LessonRecordTest, LeadingNumber) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1   ", 1}, {" 1  ", 1},  {"1.0 ", 1}, {"    ", 0},   {"", 0},      {"10", 10},  {"2", 2},
+        {"0   ", 0}, {"-1  ", -1}, {"+2", 2},   {"998 ", 998}, {"3.5", 3.5}, {"1x", 1},   {"x1", 0},
+        {"-", 0},    {".", 0},     {"1 0", 10}, {"1-2", 1},    {"1..2", 1},  {".5", 0.5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value)
+            << '"' << c.text << '"';
+    }
+}
+
+TEST(LessonRecordTest, NumericValueReadsTheField) {
+    LessonRecord record;
+    record.setField(Field::ValueA, QStringLiteral(" 1"));
+    record.setField(Field::ValueB, QStringLiteral("12"));
+    EXPECT_EQ(record.numericValue(Field::ValueA), 1.0);
+    EXPECT_EQ(record.numericValue(Field::ValueB), 12.0);
+}
+
+TEST(LessonRecordTest, ListIndexTextAsStoredInValueB) {
+    const struct {
+        int index;
+        const char* text;
+        const char* field;
+    } cases[] = {{-1, "-1", "-1  "}, {0, "0", "0   "}, {12, "12", "12  "}, {998, "998", "998 "}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(listIndexText(c.index), QLatin1String(c.text));
+        LessonRecord record;
+        record.setField(Field::ValueB, listIndexText(c.index));
+        EXPECT_EQ(record.field(Field::ValueB), QLatin1String(c.field));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include <QFileInfo>
+#include <QHash>
+
+#include "platform/paths.h"
+#include "store/file_error.h"
+#include "store/library_paths.h"
+#include "tools/index_image.h"
+#include "tools/library_commands.h"
+#include "tools/printable.h"
+
+namespace stepview::tools {
+
+using namespace stepview::store;
+
+namespace {
+
+// Problems of the file as a whole: its size and the settings record.
+void checkFileShape(const IndexImage& index, QStringList& problems) {
+    if (index.size() % LessonRecord::kSize != 0) {
+        problems << fileError(index.hostPath(),
+                              QStringLiteral("size %1 bytes is not a multiple of %2")
+                                  .arg(index.size())
+                                  .arg(LessonRecord::kSize));
+    }
+    if (!index.holds(kSettingsRecordNo)) {
+        problems << fileError(index.hostPath(),
+                              QStringLiteral("holds no settings record (record %1): %2 bytes, "
+                                             "at least %3 needed")
+                                  .arg(kSettingsRecordNo)
+                                  .arg(index.size())
+                                  .arg(qint64(kSettingsRecordNo) * LessonRecord::kSize));
+    }
+}
+
+void checkMedia(int slot, const QString& code, QStringList& problems) {
+    const struct {
+        const char* extension;
+        const char* kind;
+    } media[] = {{".jpg", "picture"}, {".mpg", "video"}};
+    for (const auto& item : media) {
+        const QString path =
+            platform::findPath(mediaPath(code, QString::fromLatin1(item.extension)));
+        if (!QFileInfo(path).isFile()) {
+            problems << fileError(path, QStringLiteral("%1 of lesson \"%2\" (slot %3) is missing")
+                                            .arg(QString::fromLatin1(item.kind), code)
+                                            .arg(slot));
+        }
+    }
+}
+
+}  // namespace
+
+int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (!arguments.isEmpty()) {
+        err << "check: takes no arguments\n";
+        return kExitRefused;
+    }
+    IndexImage index;
+    QString error;
+    if (!index.load(&error)) {
+        err << error << '\n';
+        return kExitRefused;
+    }
+    QStringList problems;
+    checkFileShape(index, problems);
+
+    QHash<QString, int> slotOfCode;  // by code without regard to case, as media names are
+    int firstEmptySlot = 0;
+    int lessons = 0;
+    int lessonsFromSlot2 = 0;
+    bool hasHomeLesson = false;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const LessonRecord record = index.record(slot);
+        const QString code = record.trimmedCode();
+        if (record.code().startsWith(u'1')) {
+            if (record.code() != QLatin1String(kEmptyCode)) {
+                problems << QStringLiteral(
+                                "slot %1: code \"%2\" begins with 1 but is not the empty code "
+                                "(1 and 11 blanks); lesson codes never begin with 1")
+                                .arg(slot)
+                                .arg(printable(code));
+            }
+            if (firstEmptySlot == 0) firstEmptySlot = slot;
+            continue;
+        }
+        ++lessons;
+        if (slot >= 2) ++lessonsFromSlot2;
+        if (firstEmptySlot != 0) {
+            problems << QStringLiteral(
+                            "slot %1: lesson \"%2\" follows the empty slot %3; lessons must fill "
+                            "the slots from 1 without gaps")
+                            .arg(slot)
+                            .arg(printable(code))
+                            .arg(firstEmptySlot);
+        }
+        if (code == u"A-0") hasHomeLesson = true;
+        const QString key = code.toCaseFolded();
+        if (slotOfCode.contains(key)) {
+            problems << QStringLiteral("slot %1: code \"%2\" repeats the code of slot %3")
+                            .arg(slot)
+                            .arg(printable(code))
+                            .arg(slotOfCode.value(key));
+        } else {
+            slotOfCode.insert(key, slot);
+        }
+        if (code.isEmpty()) {
+            problems << QStringLiteral("slot %1: blank code").arg(slot);
+        } else if (!isSafeCode(code)) {
+            problems << QStringLiteral("slot %1: code \"%2\" is unsafe as a file name")
+                            .arg(slot)
+                            .arg(printable(code));
+        } else {
+            checkMedia(slot, code, problems);
+        }
+    }
+    if (!hasHomeLesson) {
+        problems << fileError(index.hostPath(), QStringLiteral("no home lesson \"A-0\""));
+    }
+    if (lessonsFromSlot2 == kSlotCount - 1) {
+        problems << fileError(
+            index.hostPath(),
+            QStringLiteral("full: slots 2 to %1 all hold lessons").arg(kSlotCount));
+    }
+
+    for (const QString& problem : problems) out << problem << '\n';
+    if (!problems.isEmpty()) return kExitCheckFailed;
+    out << "ok: " << lessons << " lessons\n";
+    return kExitOk;
+}
+
+}  // namespace stepview::tools

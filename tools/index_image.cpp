@@ -1,0 +1,64 @@
+#include "tools/index_image.h"
+
+#include <QFile>
+
+#include "platform/paths.h"
+#include "store/file_error.h"
+#include "store/file_ops.h"
+#include "store/library_paths.h"
+
+namespace stepview::tools {
+
+using store::LessonRecord;
+
+namespace {
+
+qint64 offsetOf(int recordNo) {
+    return qint64(recordNo - 1) * LessonRecord::kSize;
+}
+
+}  // namespace
+
+bool IndexImage::load(QString* error) {
+    hostPath_ = platform::findPath(store::kIndexPath);
+    QFile file(hostPath_);
+    if (!file.exists()) {
+        return store::fail(
+            error, store::fileError(hostPath_, QStringLiteral("no index here; run "
+                                                              "\"stepview-library init\" first")));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return store::fail(error, store::fileError(hostPath_, QStringLiteral("cannot open: ") +
+                                                                  file.errorString()));
+    }
+    bytes_ = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return store::fail(error, store::fileError(hostPath_, QStringLiteral("cannot read: ") +
+                                                                  file.errorString()));
+    }
+    return true;
+}
+
+bool IndexImage::save(QString* error) const {
+    return store::replaceFileContent(hostPath_, bytes_, error);
+}
+
+bool IndexImage::holds(int recordNo) const {
+    return recordNo >= 1 && offsetOf(recordNo) + LessonRecord::kSize <= bytes_.size();
+}
+
+LessonRecord IndexImage::record(int recordNo) const {
+    const qint64 offset = offsetOf(recordNo);
+    if (recordNo < 1 || offset >= bytes_.size()) return LessonRecord();
+    QByteArray bytes = bytes_.mid(offset, LessonRecord::kSize);
+    if (bytes.size() < LessonRecord::kSize) bytes.append(LessonRecord::kSize - bytes.size(), ' ');
+    return LessonRecord::fromBytes(bytes);
+}
+
+void IndexImage::setRecord(int recordNo, const LessonRecord& record) {
+    const qint64 end = offsetOf(recordNo) + LessonRecord::kSize;
+    if (bytes_.size() < end) bytes_.append(end - bytes_.size(), '\0');
+    bytes_.replace(offsetOf(recordNo), LessonRecord::kSize, record.bytes());
+}
+
+}  // namespace stepview::tools

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "store/lesson_record.h"
+
+namespace stepview::tools {
+
+// The whole index held in memory: the tool reads it without creating a missing file, and
+// changes it by replacing the file as a whole.
+class IndexImage {
+public:
+    // Reads the index. False, with a message naming the file, when it is missing (the
+    // message suggests init) or cannot be read.
+    bool load(QString* error);
+    // Replaces the index on disk with the image, crash-safely.
+    bool save(QString* error) const;
+
+    const QString& hostPath() const { return hostPath_; }
+    qint64 size() const { return bytes_.size(); }
+    // True when record n is present in the file, whole.
+    bool holds(int recordNo) const;
+    // Record n; one beyond the end reads as an empty slot, as the store reads it.
+    store::LessonRecord record(int recordNo) const;
+    // Stores record n; the image grows with zero bytes where it is too short.
+    void setRecord(int recordNo, const store::LessonRecord& record);
+
+private:
+    QString hostPath_;
+    QByteArray bytes_;
+};
+
+}  // namespace stepview::tools

@@ -1,0 +1,64 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/paths.h"
+#include "store/file_error.h"
+#include "store/file_ops.h"
+#include "store/host_path.h"
+#include "store/lesson_record.h"
+#include "store/library_paths.h"
+#include "tools/library_commands.h"
+
+namespace stepview::tools {
+
+using namespace stepview::store;
+
+namespace {
+
+// An index of 9999 records: every record an empty slot, the settings record with the
+// start-in-viewer switch off and no stored list index.
+QByteArray emptyIndex() {
+    const LessonRecord empty;
+    LessonRecord settings;
+    settings.setField(Field::ValueA, QStringLiteral("0"));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(kSettingsRecordNo) * LessonRecord::kSize);
+    for (int n = 1; n < kSettingsRecordNo; ++n) bytes += empty.bytes();
+    bytes += settings.bytes();
+    return bytes;
+}
+
+}  // namespace
+
+int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (!arguments.isEmpty()) {
+        err << "init: takes no arguments\n";
+        return kExitRefused;
+    }
+    const QString existing = platform::findPath(kIndexPath);
+    if (QFileInfo::exists(existing)) {
+        err << fileError(existing,
+                         QStringLiteral("an index exists already; init leaves it as it is"))
+            << '\n';
+        return kExitRefused;
+    }
+    for (const QString& folder : {kIndexFolder, kMediaFolder}) {
+        const QString path = pathForWriting(folder.chopped(1));
+        if (!QDir().mkpath(path)) {
+            err << fileError(path, QStringLiteral("cannot create the folder")) << '\n';
+            return kExitRefused;
+        }
+    }
+    const QString indexPath = pathForWriting(kIndexPath);
+    QString error;
+    if (!replaceFileContent(indexPath, emptyIndex(), &error)) {
+        err << error << '\n';
+        return kExitRefused;
+    }
+    out << "created " << QDir::toNativeSeparators(indexPath) << " (" << kSlotCount
+        << " empty lesson slots, settings record " << kSettingsRecordNo << ") and "
+        << QDir::toNativeSeparators(pathForWriting(kMediaFolder.chopped(1))) << '\n';
+    return kExitOk;
+}
+
+}  // namespace stepview::tools

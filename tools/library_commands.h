@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The commands of stepview-library, kept apart from main() so that they can run in-process.
+// They work on the library under the drive root that platform::driveRoot() names.
+namespace stepview::tools {
+
+enum ExitCode { kExitOk = 0, kExitCheckFailed = 1, kExitRefused = 2 };
+
+// Runs the command named by the first argument (the program name not included). Results go
+// to out; every error is one line on err naming the file or the argument at fault.
+int runLibraryCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// The single commands, each given the arguments after its name.
+int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// The usage text, several lines.
+QString usageText();
+
+}  // namespace stepview::tools

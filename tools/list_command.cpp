@@ -1,0 +1,37 @@
+#include "store/library_paths.h"
+#include "tools/index_image.h"
+#include "tools/library_commands.h"
+
+namespace stepview::tools {
+
+using namespace stepview::store;
+
+int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (!arguments.isEmpty()) {
+        err << "list: takes no arguments\n";
+        return kExitRefused;
+    }
+    IndexImage index;
+    QString error;
+    if (!index.load(&error)) {
+        err << error << '\n';
+        return kExitRefused;
+    }
+    int lessons = 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const LessonRecord record = index.record(slot);
+        // The viewer's list takes a slot whose Code begins with "1" as empty.
+        if (record.code().startsWith(u'1')) continue;
+        QString line = QStringLiteral("%1  %2  %3")
+                           .arg(slot, 3)
+                           .arg(record.trimmedCode(), -12)
+                           .arg(record.description().trimmed());
+        while (line.endsWith(u' ')) line.chop(1);
+        out << line << '\n';
+        ++lessons;
+    }
+    if (lessons == 0) out << "no lessons\n";
+    return kExitOk;
+}
+
+}  // namespace stepview::tools

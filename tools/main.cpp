@@ -1,0 +1,16 @@
+// stepview-library: sets up and inspects the StepView lesson library (index and media).
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "tools/library_commands.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code = stepview::tools::runLibraryCommand(app.arguments().mid(1), out, err);
+    out.flush();
+    err.flush();
+    return code;
+}

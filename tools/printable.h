@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace stepview::tools {
+
+// A text from the index as it can be shown on one line: control characters (a record of
+// zero bytes holds them) appear as \xNN.
+inline QString printable(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+}  // namespace stepview::tools
