@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "store/file_error.h"
 #include "store/file_ops.h"
@@ -82,9 +83,11 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
         err << "add: " << problem << '\n';
         return kExitRefused;
     }
-    for (const QString& media : {picture, video}) {
+    const QString pictureKind = QStringLiteral("picture"), videoKind = QStringLiteral("video");
+    for (const auto& [media, kind] :
+         {std::pair{picture, pictureKind}, std::pair{video, videoKind}}) {
         if (!QFileInfo(media).isFile()) {
-            err << fileError(media, QStringLiteral("no such file")) << '\n';
+            err << fileError(media, QStringLiteral("no such file (the %1)").arg(kind)) << '\n';
             return kExitRefused;
         }
     }

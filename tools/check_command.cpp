@@ -124,7 +124,7 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
 
     for (const QString& problem : problems) out << problem << '\n';
     if (!problems.isEmpty()) return kExitCheckFailed;
-    out << "ok: " << lessons << " lessons\n";
+    out << "ok: " << lessons << (lessons == 1 ? " lesson" : " lessons") << '\n';
     return kExitOk;
 }
 

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "tests/tool/tool_fixture.h"
+
+using namespace stepview::store;
+
+namespace {
+
+class AddTest : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        writeFile(QStringLiteral("picture.jpg"), "JPEG of the lesson");
+        writeFile(QStringLiteral("video.mpg"), "MPEG of the lesson");
+    }
+    CommandRun add(const QString& code, const QString& description) {
+        return run({"add", code, description, onDrive(QStringLiteral("picture.jpg")),
+                    onDrive(QStringLiteral("video.mpg"))});
+    }
+};
+
+TEST_F(AddTest, EntersTheLessonIntoTheFirstFreeSlotWithItsMedia) {
+    // Slot 2 begins with "1" without being exactly "1": not taken as free.
+    makeLibrary({"A-0", "1x"});
+    LessonRecord slot3 = record(3);
+    slot3.setField(Field::ValueB, QStringLiteral("7"));
+    slot3.setField(Field::Mark, QStringLiteral("m"));
+    QByteArray bytes = index();
+    bytes.replace(2 * 101, 101, slot3.bytes());
+    writeFile(QStringLiteral("cvglim/wd/wd.ddt"), bytes);
+
+    const CommandRun added = add(QStringLiteral("B-1"), QStringLiteral("Cross body, with a turn"));
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_EQ(added.outLines(), QStringList({"added \"B-1\" in slot 3"}));
+    const LessonRecord entered = record(3);
+    EXPECT_EQ(entered.code(), QStringLiteral("B-1         "));
+    EXPECT_EQ(entered.description().trimmed(), QStringLiteral("Cross body, with a turn"));
+    EXPECT_EQ(entered.field(Field::ValueB), QStringLiteral("7   "));
+    EXPECT_EQ(entered.field(Field::Mark), QStringLiteral("m"));
+    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.jpg")), QByteArray("JPEG of the lesson"));
+    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.mpg")), QByteArray("MPEG of the lesson"));
+    // Everything else of the index is as it was.
+    const QByteArray after = index();
+    EXPECT_EQ(after.left(202), bytes.left(202));
+    EXPECT_EQ(after.mid(303), bytes.mid(303));
+}
+
+TEST_F(AddTest, AFreshLibraryTakesTheHomeLessonInSlot1) {
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    ASSERT_EQ(add(QStringLiteral("A-0"), QStringLiteral("Home")).exitCode, 0);
+    EXPECT_EQ(record(1).trimmedCode(), QStringLiteral("A-0"));
+    EXPECT_EQ(run({"check"}).exitCode, 0);
+}
+
+TEST_F(AddTest, RefusesBadLessonsAndLeavesTheLibraryAlone) {
+    makeLibrary({"A-0"});
+    const QString picture = onDrive(QStringLiteral("picture.jpg"));
+    const QString video = onDrive(QStringLiteral("video.mpg"));
+    const struct {
+        QStringList arguments;
+        const char* fragment;
+    } cases[] = {
+        {{"", "d", picture, video}, "empty"},
+        {{"ABCDEFGHIJKLM", "d", picture, video}, "longer than 12"},
+        {{"1X", "d", picture, video}, "begins with 1"},
+        {{"1", "d", picture, video}, "begins with 1"},
+        {{" B-1", "d", picture, video}, "blank"},
+        {{"A/B", "d", picture, video}, "file name"},
+        {{"..", "d", picture, video}, "file name"},
+        {{"..\\x", "d", picture, video}, "file name"},
+        {{"c:x", "d", picture, video}, "file name"},
+        {{"A*", "d", picture, video}, "file name"},
+        {{"A?", "d", picture, video}, "file name"},
+        {{"A-0", "d", picture, video}, "exists already, in slot 1"},
+        {{"a-0", "d", picture, video}, "exists already, in slot 1"},
+        {{"B-1", QString(81, u'd'), picture, video}, "longer than 80"},
+        {{"B-1", "d", onDrive("none.jpg"), video}, "none.jpg"},
+        {{"B-1", "d", picture, onDrive("none.mpg")}, "none.mpg"},
+    };
+    const QByteArray indexBefore = index();
+    const QStringList filesBefore = allFiles();
+    for (const auto& c : cases) {
+        const CommandRun refused = run(QStringList{"add"} + c.arguments);
+        EXPECT_EQ(refused.exitCode, 2) << c.fragment;
+        ASSERT_EQ(refused.errLines().size(), 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QLatin1String(c.fragment))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.isEmpty());
+    }
+    EXPECT_EQ(index(), indexBefore);
+    EXPECT_EQ(allFiles(), filesBefore);
+}
+
+TEST_F(AddTest, RefusesAFullIndex) {
+    QStringList codes;
+    for (int n = 0; n < 999; ++n) codes << QStringLiteral("L-%1").arg(n);
+    makeLibrary(codes);
+    const CommandRun refused = add(QStringLiteral("B-1"), QStringLiteral("d"));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("full"))) << refused.err.toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("cvglim/av/B-1.jpg")));
+}
+
+TEST_F(AddTest, MissingIndexSuggestsInit) {
+    const CommandRun refused = add(QStringLiteral("A-0"), QStringLiteral("Home"));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("wd.ddt")));
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("init")));
+    EXPECT_FALSE(exists(QStringLiteral("cvglim")));
+}
+
+}  // namespace

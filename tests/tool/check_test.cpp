@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/tool/tool_fixture.h"
+
+using namespace stepview::store;
+
+namespace {
+
+class CheckTest : public ToolTest {};
+
+TEST_F(CheckTest, CleanLibraryIsOk) {
+    makeLibrary({"A-0", "B-1", "C-2"});
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    EXPECT_EQ(checked.outLines(), QStringList({"ok: 3 lessons"}));
+}
+
+TEST_F(CheckTest, ReportsEachProblemOnItsOwnLine) {
+    const auto removeMedia = [this](const char* name) {
+        ASSERT_TRUE(QFile::remove(onDrive(QStringLiteral("cvglim/av/") + QLatin1String(name))));
+    };
+    const auto appendToIndex = [this](const QByteArray& tail) {
+        writeFile(QStringLiteral("cvglim/wd/wd.ddt"), index() + tail);
+    };
+    const struct {
+        const char* name;
+        QStringList codes;
+        int recordCount;
+        std::function<void()> spoil;
+        const char* fragment;
+    } cases[] = {
+        {"gap", {"A-0", "", "B-1"}, 9999, {}, "slot 3: lesson \"B-1\" follows the empty slot 2"},
+        {"duplicate",
+         {"A-0", "B-1", "b-1"},
+         9999,
+         {},
+         "slot 3: code \"b-1\" repeats the code of slot 2"},
+        {"one",
+         {"A-0", "1B"},
+         9999,
+         {},
+         "slot 2: code \"1B\" begins with 1 but is not the empty code"},
+        {"picture",
+         {"A-0", "B-1"},
+         9999,
+         [&] { removeMedia("B-1.jpg"); },
+         "picture of lesson \"B-1\" (slot 2) is missing"},
+        {"video",
+         {"A-0", "B-1"},
+         9999,
+         [&] { removeMedia("B-1.mpg"); },
+         "video of lesson \"B-1\" (slot 2) is missing"},
+        {"unsafe", {"A-0", "..\\x"}, 9999, {}, "slot 2: code \"..\\x\" is unsafe"},
+        {"blank", {"A-0", " "}, 9999, {}, "slot 2: blank code"},
+        {"home", {"B-1"}, 9999, {}, "no home lesson \"A-0\""},
+        {"size", {"A-0"}, 9999, [&] { appendToIndex("12345"); }, "not a multiple of 101"},
+        {"settings", {"A-0"}, 1000, {}, "holds no settings record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(onDrive(QStringLiteral("cvglim"))).removeRecursively());
+        makeLibrary(c.codes, c.recordCount);
+        if (c.spoil) c.spoil();
+        const CommandRun checked = run({"check"});
+        EXPECT_EQ(checked.exitCode, 1);
+        ASSERT_EQ(checked.outLines().size(), 1) << checked.out.toStdString();
+        EXPECT_TRUE(checked.out.contains(QLatin1String(c.fragment))) << checked.out.toStdString();
+    }
+}
+
+TEST_F(CheckTest, ReportsAFullIndexAndEveryProblemAtOnce) {
+    QStringList codes{"A-0"};
+    for (int n = 2; n <= 999; ++n) codes << QStringLiteral("L-%1").arg(n);
+    makeLibrary(codes);
+    ASSERT_TRUE(QFile::remove(onDrive(QStringLiteral("cvglim/av/L-5.mpg"))));
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 1);
+    const QStringList lines = checked.outLines();
+    ASSERT_EQ(lines.size(), 2) << checked.out.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("L-5.mpg")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("full: slots 2 to 999")));
+}
+
+TEST_F(CheckTest, MediaNamedInUpperCaseCount) {
+    makeLibrary({"A-0"});
+    ASSERT_TRUE(QFile::rename(onDrive("cvglim/av/A-0.jpg"), onDrive("cvglim/av/A-0.JPG")));
+    EXPECT_EQ(run({"check"}).exitCode, 0);
+}
+
+}  // namespace
