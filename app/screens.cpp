@@ -10,10 +10,14 @@ namespace {
 std::size_t slot(ScreenId id) { return static_cast<std::size_t>(id); }
 }  // namespace
 
-Screens::Screens(Program& program) : program_(program) { program_.screens = this; }
+Screens::Screens(Program& program) : program_(program) {
+    program_.screens = this;
+    ui::Form::setEndingProbe([this] { return program_.os.exit.ending(); });
+}
 
 Screens::~Screens() {
     for (auto& form : forms_) delete form.data();
+    ui::Form::setEndingProbe({});
     program_.screens = nullptr;
 }
 
@@ -51,6 +55,7 @@ void Screens::discard(ScreenId id) {
 }
 
 void Screens::screenUnloaded() {
+    if (program_.os.exit.ending()) return;
     for (const auto& form : forms_) {
         if (form && form->isLoaded()) return;
     }

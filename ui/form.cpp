@@ -8,6 +8,15 @@
 
 namespace stepview::ui {
 
+namespace {
+std::function<bool()>& endingProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+}  // namespace
+
+void Form::setEndingProbe(std::function<bool()> probe) { endingProbe() = std::move(probe); }
+
 Form::Form(const QString& caption, TwipsSize windowSize)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -25,6 +34,7 @@ void Form::showForm() {
         // The load handling may have unloaded the form again (it opened another screen).
         if (!loaded_) return;
     }
+    if (endingProbe() && endingProbe()()) return;
     if (!centred_) {
         centred_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "ui/twips.h"
 
 // A screen's window and its lifecycle. A form is loaded when it is first shown (its load
@@ -25,6 +27,10 @@ public:
     void hideForm();
     // Runs the unload handling and closes the window. Nothing happens to an unloaded form.
     void unloadForm();
+
+    // Tells whether the program has been asked to end. Once it has, a form that is being
+    // loaded is not shown any more. (Only a test's stand-in for ending returns at all.)
+    static void setEndingProbe(std::function<bool()> probe);
 
     // A picture drawn unscaled from the top-left corner of the client area, over white.
     void setBackground(const QPixmap& picture);

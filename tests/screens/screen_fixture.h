@@ -48,8 +48,16 @@ protected:
         ASSERT_TRUE(index.write(store::kSettingsRecordNo, settings, &error)) << error.toStdString();
     }
 
-    // Creates the program and its screens without starting it.
+    // Creates the program and its screens without starting it. Each run starts with empty
+    // records of what was started, opened and ended.
     void makeProgram(const LayoutProfile& profile, QSize screen) {
+        screens.reset();
+        doubles.launcher.started.clear();
+        doubles.exit.ends = 0;
+        doubles.exit.failures.clear();
+        doubles.shell.openedUrls.clear();
+        doubles.shell.openedFiles.clear();
+        doubles.shell.minimized.clear();
         doubles.screen.size = screen;
         program = std::make_unique<Program>(Program{
             .profile = profile,
