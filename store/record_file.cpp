@@ -27,11 +27,13 @@ bool RecordFile::open(const QString& windowsPath, QString* error) {
     if (!file_.open(QIODevice::ReadWrite)) {
         return fail(error, fileError(path, QStringLiteral("cannot open: ") + file_.errorString()));
     }
+    size_ = file_.size();
     return true;
 }
 
 void RecordFile::close() {
     if (file_.isOpen()) file_.close();
+    size_ = 0;
 }
 
 bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
@@ -43,11 +45,12 @@ bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
                               QStringLiteral("no record %1 (records count from 1)").arg(recordNo)));
     }
     const qint64 offset = offsetOf(recordNo);
-    if (offset >= file_.size()) {
+    if (offset >= size_) {
         out = LessonRecord();
         return true;
     }
-    if (!file_.seek(offset)) {
+    // Records read in order need no seek, which would drop the read buffer.
+    if (file_.pos() != offset && !file_.seek(offset)) {
         return fail(error, fileError(file_.fileName(),
                                      QStringLiteral("cannot reach record %1: ").arg(recordNo) +
                                          file_.errorString()));
@@ -73,25 +76,26 @@ bool RecordFile::write(int recordNo, const LessonRecord& record, QString* error)
                               QStringLiteral("no record %1 (records count from 1)").arg(recordNo)));
     }
     const qint64 offset = offsetOf(recordNo);
-    const qint64 size = file_.size();
     bool ok = true;
-    if (offset > size) {
+    if (offset > size_) {
         // The records in between are zero bytes, written out rather than left to the
         // file system, which does not promise zeros for a gap.
-        ok = file_.seek(size) && file_.write(QByteArray(offset - size, '\0')) == offset - size;
+        ok = file_.seek(size_) && file_.write(QByteArray(offset - size_, '\0')) == offset - size_;
     }
     ok = ok && file_.seek(offset) && file_.write(record.bytes()) == LessonRecord::kSize &&
          file_.flush();
     if (!ok) {
+        size_ = file_.size();
         return fail(error, fileError(file_.fileName(),
                                      QStringLiteral("cannot write record %1: ").arg(recordNo) +
                                          file_.errorString()));
     }
+    size_ = qMax(size_, offset + LessonRecord::kSize);
     return true;
 }
 
 qint64 RecordFile::recordCount() const {
-    return file_.isOpen() ? file_.size() / LessonRecord::kSize : 0;
+    return size_ / LessonRecord::kSize;
 }
 
 }  // namespace stepview::store

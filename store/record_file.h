@@ -31,6 +31,9 @@ public:
 
 private:
     QFile file_;
+    // The file's length, taken when it is opened and kept up to date by write(): asking the
+    // file each time costs more than reading a record, and no other program writes it.
+    qint64 size_ = 0;
 };
 
 }  // namespace stepview::store
