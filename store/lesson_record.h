@@ -4,7 +4,8 @@
 #include <QString>
 
 // The 101-byte record of the index wd.ddt and of its working copy wc.ddt: five fixed-width
-// text fields, one byte per character, left-aligned and padded with blanks.
+// text fields, one byte per character (read and written as Latin-1), left-aligned and padded
+// with blanks.
 namespace stepview::store {
 
 enum class Field { Code, Mark, ValueA, ValueB, Description };
