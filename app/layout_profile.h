@@ -12,15 +12,9 @@ namespace stepview {
 // The two builds: stepview1 laid out for 1024 x 768, stepview2 for 1280 x 1024.
 enum class Build { Screen1024, Screen1280 };
 
-// What a build's version resource carries.
-struct VersionInfo {
-    QString productName;
-    QString internalName;  // "STEPVIEW1"
-    QString fileName;      // "STEPVIEW1.EXE"
-};
-
 // Every value that differs between the two builds. Each executable carries exactly one,
-// chosen when it is built.
+// chosen when it is built. (The version values of each build are set where the platform
+// keeps them: app/CMakeLists.txt writes them into the desktop entry or the resource file.)
 struct LayoutProfile {
     Build build;
     QString name;                 // "stepview1"
@@ -32,7 +26,6 @@ struct LayoutProfile {
     int captionGap;               // blanks between the product caption and the web host
     int playerHeight;             // given to the player before each play, in twips
     int playerWidth;
-    VersionInfo version;
     const MenuLayout& menu;
     const InfoLayout& info;
     const ViewerLayout& viewer;

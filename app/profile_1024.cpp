@@ -14,8 +14,6 @@ const LayoutProfile& profile1024() {
         .captionGap = 1,
         .playerHeight = 8475,
         .playerWidth = 10575,
-        .version = {QStringLiteral("Corvanta Dezod Glimmet v2"), QStringLiteral("STEPVIEW1"),
-                    QStringLiteral("STEPVIEW1.EXE")},
         .menu = menuLayout1024(),
         .info = infoLayout1024(),
         .viewer = viewerLayout1024(),

@@ -14,8 +14,6 @@ const LayoutProfile& profile1280() {
         .captionGap = 2,
         .playerHeight = 10900,
         .playerWidth = 13395,
-        .version = {QStringLiteral("Corvanta Dezod Glimmet v1.10"), QStringLiteral("STEPVIEW2"),
-                    QStringLiteral("STEPVIEW2.EXE")},
         .menu = menuLayout1280(),
         .info = infoLayout1280(),
         .viewer = viewerLayout1280(),

@@ -12,6 +12,7 @@ namespace stepview {
 namespace {
 
 const QString kArial = QStringLiteral("Arial");
+constexpr int kPanelMargin = 24;
 
 ui::Label* linkButton(QWidget* parent, ui::TwipsRect place, const QString& caption,
                       const QColor& back, const QFont& font, const QString& tooltip) {
@@ -36,11 +37,13 @@ FrmReg::FrmReg(Program& program)
     const QRect box = ui::toPixels(layout.Label3)
                           .united(ui::toPixels(layout.MemDown))
                           .united(ui::toPixels(layout.freeDown));
+    // The white panel holds every control with a margin around them.
     const QRect panel = box.united(ui::toPixels(layout.Label12))
                             .united(ui::toPixels(layout.Membership))
                             .united(ui::toPixels(layout.Image1))
                             .united(ui::toPixels(layout.Image2))
-                            .united(ui::toPixels(layout.nointernet));
+                            .united(ui::toPixels(layout.nointernet))
+                            .adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin);
     setBackground(assets::infoBackground(picture, panel, box, layout.backgroundInternetNote));
 
     Label12 = new ui::Label(this, layout.Label12);
