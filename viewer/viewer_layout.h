@@ -1,15 +1,76 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+
+#include <array>
 
 #include "ui/twips.h"
 
 namespace stepview {
 
+// The icon row of the viewer, left to right.
+enum class IconSlot {
+    MainMenu,
+    Previous,
+    Next,
+    Play,
+    Pause,
+    Stop,
+    Mute,
+    AutoRepeat,
+    AutoAdvance,
+    Sort,
+    Delete,
+};
+inline constexpr int kIconSlotCount = 11;
+
+// Every icon picture is 885 x 885 twips, its click area 855 x 855, at the same left and top.
+inline constexpr int kIconPictureSize = 885;
+inline constexpr int kIconClickSize = 855;
+
 // The viewer's controls and fonts in one build.
 struct ViewerLayout {
+    // Right-hand column.
+    ui::TwipsRect Image2;
+    ui::TwipsRect Label1;
+    ui::TwipsRect Label3;
+    ui::TwipsRect Label11;
+    ui::TwipsRect List1;
+    // Large picture area.
     ui::TwipsRect Image1;
+    ui::TwipsRect WindowsMediaPlayer1;
+    ui::TwipsRect Image3;
+
+    // Icon row: the left of each slot (indexed by IconSlot) and the common top.
+    std::array<int, kIconSlotCount> iconLeft;
+    int iconTop;
+
+    double label1Points;  // "Arial" bold
+    double label3Points;  // "Arial"
+    double list1Points;   // "Arial Narrow"
+    QColor list1Text;
+
+    ui::TwipsRect iconPicture(IconSlot slot) const {
+        return {iconLeft[static_cast<int>(slot)], iconTop, kIconPictureSize, kIconPictureSize};
+    }
+    ui::TwipsRect iconClickArea(IconSlot slot) const {
+        return {iconLeft[static_cast<int>(slot)], iconTop, kIconClickSize, kIconClickSize};
+    }
+    // The rectangle the right-hand column's panel is drawn around: Image2 down to List1.
+    ui::TwipsRect rightColumn() const {
+        return {Image2.left, Image2.top, Image2.width, List1.top + List1.height - Image2.top};
+    }
 };
+
+// The messages over the large picture area lie at the same place in both builds.
+namespace overlay {
+inline constexpr ui::TwipsRect datafull{1920, 4800, 7215, 1935};
+inline constexpr ui::TwipsRect WordNo{2760, 5880, 5655, 1095};
+inline constexpr ui::TwipsRect Wordel{3480, 5400, 4215, 1335};
+inline constexpr ui::TwipsRect Wordelyes{4440, 6000, 720, 435};
+inline constexpr ui::TwipsRect Wordelno{6120, 6000, 735, 435};
+}  // namespace overlay
 
 const ViewerLayout& viewerLayout1024();
 const ViewerLayout& viewerLayout1280();

@@ -1,0 +1,153 @@
+#pragma once
+
+// The viewer window on the offscreen platform, made directly (no other screen is loaded),
+// with the platform doubles, the scripted player and a lesson library in a temporary drive
+// root holding an index with the home lesson and a settings record.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+#include <ostream>
+
+#include "app/layout_profile.h"
+#include "app/program.h"
+#include "platform/paths.h"
+#include "platform/testing/recording_services.h"
+#include "player/scripted_player.h"
+#include "store/lesson_record.h"
+#include "store/library_paths.h"
+#include "store/record_file.h"
+#include "viewer/frm_spell.h"
+
+namespace stepview {
+// Test parameters print as the build's name.
+inline void PrintTo(Build build, std::ostream* os) {
+    *os << (build == Build::Screen1024 ? "stepview1" : "stepview2");
+}
+}  // namespace stepview
+
+namespace stepview::testing {
+
+inline const LayoutProfile& profileOf(Build build) {
+    return build == Build::Screen1024 ? profile1024() : profile1280();
+}
+
+inline std::string buildName(const ::testing::TestParamInfo<Build>& info) {
+    return profileOf(info.param).name.toStdString();
+}
+
+// A real mouse click: pressed and released on the window's native handle at a point in the
+// window, so that the toolkit's own hit-testing picks the control that receives it.
+inline void clickWindowAt(QWidget* window, QPoint point) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// True when a lies in front of b (both children of one window): Qt keeps a widget's
+// children in stacking order, back first.
+inline bool inFront(const QWidget* a, const QWidget* b) {
+    const QObjectList& children = a->parentWidget()->children();
+    return children.indexOf(const_cast<QWidget*>(a)) > children.indexOf(const_cast<QWidget*>(b));
+}
+
+class ViewerFixture : public ::testing::TestWithParam<Build> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(drive.isValid());
+        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path()));
+        ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd")));
+        writeIndex();
+        program = std::make_unique<Program>(Program{
+            .profile = profileOf(GetParam()),
+            .os = doubles.services(),
+            .makePlayer = [this](QWidget* window) -> std::unique_ptr<player::VideoPlayer> {
+                auto made = std::make_unique<player::ScriptedPlayer>(window);
+                scripted = made.get();
+                return made;
+            },
+        });
+        makeViewer();
+    }
+
+    void makeViewer() {
+        viewer = std::make_unique<FrmSpell>(*program);
+        // A play started by a click ends by itself instead of waiting for the test.
+        scripted->setPlaysEndAfterReads(1);
+    }
+
+    // A fresh viewer over a fresh library, with nothing recorded yet.
+    void restart() {
+        viewer.reset();
+        doubles = platform::testing::RecordingServices{};
+        program->EndOnUnload = false;
+        ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd")));
+        writeIndex();
+        makeViewer();
+    }
+
+    void TearDown() override {
+        viewer.reset();
+        program.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("STEPVIEW_DRIVE_C");
+    }
+
+    // The home lesson in slot 1 and a settings record whose every field is set, so that a
+    // change to any field but ValueB shows.
+    void writeIndex() {
+        store::RecordFile index;
+        QString error;
+        ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
+        store::LessonRecord home;
+        home.setField(store::Field::Code, QStringLiteral("A-0"));
+        home.setField(store::Field::ValueB, QStringLiteral("3"));
+        home.setField(store::Field::Description, QStringLiteral("Basic step"));
+        ASSERT_TRUE(index.write(1, home, &error)) << error.toStdString();
+        store::LessonRecord settings;
+        settings.setField(store::Field::Code, QStringLiteral("SETTINGS"));
+        settings.setField(store::Field::Mark, QStringLiteral("x"));
+        settings.setField(store::Field::ValueA, QStringLiteral("1"));
+        settings.setField(store::Field::ValueB, QStringLiteral("7"));
+        settings.setField(store::Field::Description, QStringLiteral("kept as it is"));
+        ASSERT_TRUE(index.write(store::kSettingsRecordNo, settings, &error)) << error.toStdString();
+    }
+
+    static QByteArray indexBytes() {
+        QFile file(platform::findPath(store::kIndexPath));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+
+    // The index with the 4 bytes of the settings record's ValueB replaced.
+    static QByteArray withValueB(QByteArray index, const QByteArray& valueB) {
+        const store::FieldSpan span = store::spanOf(store::Field::ValueB);
+        const qsizetype at =
+            qsizetype(store::kSettingsRecordNo - 1) * store::LessonRecord::kSize + span.offset;
+        index.replace(at, span.width, valueB);
+        return index;
+    }
+
+    // Shows the window (which loads it) and waits until it can take mouse input.
+    void showViewer() {
+        viewer->showForm();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+        scripted->clearLog();
+    }
+
+    void fillList(int entries) {
+        for (int i = 0; i < entries; ++i) viewer->List1->addItem(QStringLiteral("L-%1").arg(i));
+    }
+
+    QTemporaryDir drive;
+    platform::testing::RecordingServices doubles;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<FrmSpell> viewer;
+    player::ScriptedPlayer* scripted = nullptr;
+};
+
+}  // namespace stepview::testing
