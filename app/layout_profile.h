@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/menu_layout.h"
+#include "app/vendor_site.h"
 #include "info/info_layout.h"
 #include "ui/twips.h"
 #include "viewer/viewer_layout.h"
@@ -31,7 +32,9 @@ struct LayoutProfile {
     const ViewerLayout& viewer;
 
     // "Corvanta Dezod Glimmet v2.01" + CaptionGap blanks + the web host.
-    QString windowCaption() const;
+    QString windowCaption() const {
+        return kProductCaption + QString(captionGap, u' ') + kVendorHost;
+    }
 };
 
 // The two profiles; each executable's main refers to one of them only.
