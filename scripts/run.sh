@@ -36,10 +36,10 @@ install_root=$drive_c/cvglim
 bash "$here/setup.sh" build run
 
 echo "run.sh: building in $build"
+mkdir -p "$build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSTEPVIEW_BUILD_TESTS=OFF -DSTEPVIEW_BUILD_BENCHMARKS=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; echo "run.sh: configuring failed" >&2; exit 1; }
-rm -f "$build.configure.log"
+  -DSTEPVIEW_BUILD_TESTS=OFF -DSTEPVIEW_BUILD_BENCHMARKS=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; echo "run.sh: configuring failed" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target stepview1 stepview2 stepview-library
 
 echo "run.sh: installing into $install_root"

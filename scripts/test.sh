@@ -50,11 +50,12 @@ seconds() { date +%s; }
 configuration() {
   local name=$1 dir=$2; shift 2
   local t0 t1 t2 log
-  log=$dir.ctest.log
+  mkdir -p "$dir"
+  log=$dir/ctest.log
   echo "=== $name: configure and build in $dir"
   t0=$(seconds)
-  if ! cmake -S "$repo" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1; then
-    cat "$dir.configure.log" >&2
+  if ! cmake -S "$repo" -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
     summary+=("$name: configuring FAILED")
     failed=1
     return
