@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "player/video_player.h"
+
+class QAudioOutput;
+class QMediaPlayer;
+class QWidget;
+
+namespace stepview::player {
+
+class VideoSurface;
+
+// The video player of the viewer, on Qt Multimedia. It plays the lesson file that the
+// URL's Windows path names on this host, stretched to the control's bounds, with no
+// controls, no context menu and no error dialogs of its own.
+//
+// Its settings start as stored with the control: autoStart on (a new URL starts playing at
+// once), playCount 1, volume 50, mute off, stretchToFit on, enabled off, context menu off;
+// the control starts hidden.
+//
+// A file that is missing or cannot be played reads stopped: at once when it is missing,
+// as soon as the media layer gives up on it otherwise. Every change of playState is
+// emitted and wakes a waiting waitUntilStopped().
+class QtVideoPlayer final : public QObject, public VideoPlayer {
+    Q_OBJECT
+
+public:
+    // The control lives on parent (the viewer window), at the position the window gives
+    // its widget. Delete the player before its window.
+    explicit QtVideoPlayer(QWidget* parent);
+    ~QtVideoPlayer() override;
+
+    void setURL(const QString& url) override;
+    QString URL() const override { return url_; }
+
+    Controls& controls() override { return controls_; }
+    Settings& settings() override { return settings_; }
+
+    int playState() const override;
+
+    void setEnabled(bool enabled) override;
+    void setEnableContextMenu(bool enable) override;
+    void setStretchToFit(bool stretch) override;
+
+    void setVisible(bool visible) override;
+    bool isVisible() const override;
+    void setHeight(int twips) override;
+    void setWidth(int twips) override;
+    int height() const override { return heightTwips_; }
+    int width() const override { return widthTwips_; }
+
+    QWidget* widget() override;
+
+    // Where the video is in the current file, in milliseconds.
+    qint64 position() const;
+
+signals:
+    void playStateChanged(int state);
+
+private:
+    class PlayerControls final : public Controls {
+    public:
+        explicit PlayerControls(QtVideoPlayer& player) : player_(player) {}
+        void play() override { player_.play(); }
+        void stop() override { player_.stop(); }
+        void pause() override { player_.pause(); }
+
+    private:
+        QtVideoPlayer& player_;
+    };
+    class PlayerSettings final : public Settings {
+    public:
+        explicit PlayerSettings(QtVideoPlayer& player) : player_(player) {}
+        void setMute(bool mute) override;
+        bool mute() const override;
+
+    private:
+        QtVideoPlayer& player_;
+    };
+
+    void play();
+    void stop();
+    void pause();
+    bool load();
+    void noteMediaChange();
+
+    QPointer<VideoSurface> video_;
+    QMediaPlayer* media_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
+    PlayerControls controls_{*this};
+    PlayerSettings settings_{*this};
+    QString url_;
+    // Set when the current file is missing or failed; cleared by the next load. The media
+    // layer may go on reporting PlayingState after an error, so this decides playState.
+    bool failed_ = false;
+    int reportedState_ = Stopped;
+    int heightTwips_ = 0;
+    int widthTwips_ = 0;
+};
+
+}  // namespace stepview::player

@@ -1,0 +1,328 @@
+// The real player on a virtual X display, with lesson videos made by ffmpeg at test time.
+#include <gtest/gtest.h>
+
+#include <QAudioOutput>
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include "player/video_surface.h"
+
+#include "player/headless_media.h"
+#include "player/play_wait.h"
+#include "player/qt_video_player.h"
+
+namespace stepview::player {
+namespace {
+
+// Before main() makes the application object.
+const bool kHeadless = (testing::prepareHeadlessMedia(), true);
+
+const QString kTwoSeconds = QStringLiteral("c:\\cvglim\\av\\A-1.mpg");
+const QString kGarbage = QStringLiteral("c:\\cvglim\\av\\B-2.mpg");
+const QString kMissing = QStringLiteral("c:\\cvglim\\av\\Z-9.mpg");
+
+// A bound for a wait that should end long before it.
+constexpr int kBoundMs = 20000;
+
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Processes events until done() or for boundMs at most; true when done() became true.
+bool runUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
+    QDeadlineTimer deadline(boundMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        runFor(20);
+    }
+    return true;
+}
+
+class QtVideoPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        drive_ = new QTemporaryDir;
+        ASSERT_TRUE(drive_->isValid());
+        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive_->path()));
+        const QString av = drive_->filePath("cvglim/av");
+        ASSERT_TRUE(QDir().mkpath(av));
+        ASSERT_TRUE(testing::makeLessonVideo(av + "/A-1.mpg", 2));
+        QFile garbage(av + "/B-2.mpg");
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 4096; ++i) garbage.write("not a video ", 12);
+    }
+    static void TearDownTestSuite() { delete drive_; }
+
+    void SetUp() override {
+        window_.resize(800, 600);
+        window_.show();
+        player_ = std::make_unique<QtVideoPlayer>(&window_);
+        player_->setVisible(true);
+        player_->setWidth(640 * 15);
+        player_->setHeight(480 * 15);
+    }
+
+    // Waits as a play does, but for kBoundMs at most. True when the player read stopped.
+    bool waitForStop(int boundMs = kBoundMs) {
+        bool late = false;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&late] { late = true; });
+        bound.start(boundMs);
+        return waitUntilStopped(*player_, [&late] { return late; });
+    }
+
+    QAudioOutput* audio() { return player_->findChild<QAudioOutput*>(); }
+
+    static inline QTemporaryDir* drive_ = nullptr;
+    QWidget window_;
+    std::unique_ptr<QtVideoPlayer> player_;
+};
+
+TEST_F(QtVideoPlayerTest, PlaysToTheEndReadingPlayingThenStopped) {
+    QList<int> changes;
+    QObject::connect(player_.get(), &QtVideoPlayer::playStateChanged,
+                     [&changes](int state) { changes << state; });
+    int stateMidway = 0;
+    qint64 positionMidway = 0;
+    QObject scope;
+    QTimer::singleShot(1000, &scope, [&] {
+        stateMidway = player_->playState();
+        positionMidway = player_->position();
+    });
+
+    player_->setURL(kTwoSeconds);
+    player_->controls().play();
+    EXPECT_EQ(player_->playState(), Playing);
+
+    EXPECT_TRUE(waitForStop());
+    EXPECT_EQ(player_->playState(), Stopped);
+    EXPECT_EQ(stateMidway, Playing);
+    EXPECT_GT(positionMidway, 0);
+    EXPECT_EQ(changes, QList<int>({Playing, Stopped}));
+    EXPECT_TRUE(player_->isVisible());  // the control stays shown until hidden
+}
+
+TEST_F(QtVideoPlayerTest, PlaysAgainFromTheStartAfterTheEnd) {
+    player_->setURL(kTwoSeconds);
+    ASSERT_TRUE(waitForStop());
+
+    player_->controls().play();
+    EXPECT_EQ(player_->playState(), Playing);
+    runFor(300);
+    EXPECT_LT(player_->position(), 1500);
+    EXPECT_TRUE(waitForStop());
+}
+
+TEST_F(QtVideoPlayerTest, StopReadsStoppedAtOnceAndEndsTheWait) {
+    int stateAfterStop = 0;
+    QObject scope;
+    QTimer::singleShot(400, &scope, [&] {
+        player_->controls().stop();
+        stateAfterStop = player_->playState();
+    });
+    player_->setURL(kTwoSeconds);
+    player_->controls().play();
+
+    EXPECT_TRUE(waitForStop(1900));  // well before the video's end
+    EXPECT_EQ(stateAfterStop, Stopped);
+}
+
+TEST_F(QtVideoPlayerTest, PauseHoldsThePlayAndPlayContinuesFromThePausedPoint) {
+    player_->setURL(kTwoSeconds);
+    ASSERT_TRUE(runUntil([this] { return player_->position() >= 800; }));
+
+    player_->controls().pause();
+    EXPECT_EQ(player_->playState(), Paused);
+    const qint64 pausedAt = player_->position();
+    runFor(500);
+    EXPECT_EQ(player_->playState(), Paused);
+    EXPECT_NEAR(player_->position(), pausedAt, 80);
+
+    player_->controls().play();
+    EXPECT_EQ(player_->playState(), Playing);
+    runFor(200);
+    EXPECT_GT(player_->position(), pausedAt);  // from the start it would be behind it
+    EXPECT_TRUE(waitForStop());
+}
+
+// The wait for the end of a video goes on through a pause.
+TEST_F(QtVideoPlayerTest, TheWaitGoesOnThroughAPause) {
+    QObject scope;
+    int stateWhilePaused = 0;
+    player_->setURL(kTwoSeconds);
+    ASSERT_TRUE(runUntil([this] { return player_->position() > 0; }));
+    QTimer::singleShot(100, &scope, [this] { player_->controls().pause(); });
+    QTimer::singleShot(600, &scope, [&] {
+        stateWhilePaused = player_->playState();
+        player_->controls().play();
+    });
+
+    EXPECT_TRUE(waitForStop());
+    EXPECT_EQ(stateWhilePaused, Paused);
+}
+
+TEST_F(QtVideoPlayerTest, PauseDoesNothingWhileStopped) {
+    player_->setURL(kTwoSeconds);
+    player_->controls().stop();
+    player_->controls().pause();
+    EXPECT_EQ(player_->playState(), Stopped);
+}
+
+TEST_F(QtVideoPlayerTest, MuteActsAtOnceOnThePlayingVideoAndStaysForTheNext) {
+    player_->setURL(kTwoSeconds);
+    runFor(300);
+    player_->settings().setMute(true);
+    EXPECT_TRUE(player_->settings().mute());
+    EXPECT_TRUE(audio()->isMuted());
+    EXPECT_EQ(player_->playState(), Playing);
+
+    player_->setURL(kTwoSeconds);
+    EXPECT_TRUE(audio()->isMuted());
+
+    player_->settings().setMute(false);
+    EXPECT_FALSE(audio()->isMuted());
+    EXPECT_EQ(player_->playState(), Playing);
+}
+
+TEST_F(QtVideoPlayerTest, FindsTheFileWhateverTheLetterCaseOfItsName) {
+    player_->setURL(QStringLiteral("C:\\CVGLIM\\AV\\a-1.MPG"));
+    runFor(500);
+    EXPECT_EQ(player_->playState(), Playing);
+    EXPECT_GT(player_->position(), 0);
+}
+
+// A file that cannot be played reads stopped soon, again on every play, and a good file
+// set afterwards plays.
+class UnplayableFile : public QtVideoPlayerTest, public ::testing::WithParamInterface<QString> {};
+
+TEST_P(UnplayableFile, ReadsStoppedSoonAndDoesNotSpoilTheNextFile) {
+    constexpr int kPromptMs = 5000;
+    player_->setURL(GetParam());
+    player_->controls().play();
+    EXPECT_TRUE(waitForStop(kPromptMs));
+
+    player_->controls().play();
+    EXPECT_TRUE(waitForStop(kPromptMs));
+    EXPECT_EQ(player_->playState(), Stopped);
+
+    player_->setURL(kTwoSeconds);
+    runFor(300);
+    EXPECT_EQ(player_->playState(), Playing);
+    EXPECT_TRUE(waitForStop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnplayableFile, ::testing::Values(kMissing, kGarbage),
+                         [](const auto& info) {
+                             return info.param == kMissing ? "Missing" : "Garbage";
+                         });
+
+TEST_F(QtVideoPlayerTest, CallsWithNothingLoadedRaiseNothing) {
+    player_->setURL(QString());
+    player_->controls().stop();
+    player_->controls().play();
+    player_->controls().pause();
+    player_->settings().setMute(true);
+    player_->settings().setMute(false);
+    EXPECT_EQ(player_->playState(), Stopped);
+    EXPECT_EQ(player_->URL(), QString());
+    EXPECT_TRUE(waitForStop(1000));
+}
+
+TEST_F(QtVideoPlayerTest, ClearingTheUrlStopsThePlay) {
+    player_->setURL(kTwoSeconds);
+    player_->setVisible(false);
+    player_->setURL(QString());
+    EXPECT_EQ(player_->playState(), Stopped);
+    player_->controls().play();
+    EXPECT_EQ(player_->playState(), Stopped);
+}
+
+TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
+    QtVideoPlayer fresh(&window_);
+    auto* video = qobject_cast<VideoSurface*>(fresh.widget());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->parentWidget(), &window_);
+    EXPECT_FALSE(fresh.isVisible());
+    EXPECT_FALSE(video->isEnabled());
+    EXPECT_EQ(video->contextMenuPolicy(), Qt::PreventContextMenu);
+    EXPECT_EQ(video->aspectRatioMode(), Qt::IgnoreAspectRatio);
+    EXPECT_FALSE(fresh.settings().mute());
+    EXPECT_GT(fresh.findChild<QAudioOutput*>()->volume(), 0.0f);
+    EXPECT_LT(fresh.findChild<QAudioOutput*>()->volume(), 1.0f);
+    EXPECT_EQ(fresh.playState(), Stopped);
+}
+
+TEST_F(QtVideoPlayerTest, KeepsItsSizeInTwips) {
+    player_->setHeight(10900);
+    player_->setWidth(13395);
+    EXPECT_EQ(player_->height(), 10900);
+    EXPECT_EQ(player_->width(), 13395);
+    EXPECT_EQ(player_->widget()->size(), QSize(893, 727));
+}
+
+TEST_F(QtVideoPlayerTest, SurvivesItsWindowGoingFirst) {
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QtVideoPlayer player(window.get());
+    player.setVisible(true);
+    player.setURL(kTwoSeconds);
+    runFor(300);
+    window.reset();
+    runFor(300);
+    player.controls().stop();
+    EXPECT_EQ(player.widget(), nullptr);
+}
+
+// The picture fills the control's bounds whatever their shape: a wide control shows the
+// 4:3 lesson stretched, with no bars. Saves what the screen shows for a look.
+TEST_F(QtVideoPlayerTest, ShowsTheVideoStretchedToTheControl) {
+    QPalette palette = window_.palette();
+    palette.setColor(QPalette::Window, QColor(128, 128, 128));  // a gray the test picture lacks
+    window_.setPalette(palette);
+    window_.setAutoFillBackground(true);
+    const QRect box(40, 60, 700, 300);  // far wider than 4:3
+    player_->widget()->move(box.topLeft());
+    player_->setWidth(box.width() * 15);
+    player_->setHeight(box.height() * 15);
+    player_->setURL(kTwoSeconds);
+    ASSERT_TRUE(runUntil([this] { return player_->position() >= 1000; }));
+    player_->controls().pause();
+    runFor(200);
+
+    const QImage shot = window_.screen()
+                            ->grabWindow(window_.winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(STEPVIEW_ARTIFACTS_DIR);
+    shot.save(QStringLiteral(STEPVIEW_ARTIFACTS_DIR "/player-playing.png"));
+
+    // The test picture has a white bar at its right edge and a colour band across its whole
+    // width at four fifths of its height; fitted instead of stretched, both edges would
+    // show black bars, and a picture not shown would leave the gray.
+    auto isGray = [](QRgb c) { return qAbs(qRed(c) - 128) < 12 && qAbs(qBlue(c) - 128) < 12; };
+    auto isWhite = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
+    auto isBright = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) > 180; };
+    const int band = box.top() + box.height() * 4 / 5;
+    EXPECT_TRUE(isWhite(shot.pixel(box.right() - 4, box.top() + 4)));
+    EXPECT_TRUE(isBright(shot.pixel(box.left() + 4, band)));
+    EXPECT_TRUE(isBright(shot.pixel(box.right() - 4, band)));
+    EXPECT_TRUE(isGray(shot.pixel(box.right() + 6, box.center().y())));
+    EXPECT_TRUE(isGray(shot.pixel(box.center().x(), box.bottom() + 6)));
+}
+
+}  // namespace
+}  // namespace stepview::player
