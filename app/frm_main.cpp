@@ -14,7 +14,7 @@ FrmMain::FrmMain(Program& program)
     const MenuLayout& layout = program.profile.menu;
     setWindowIcon(assets::windowIcon());
     const QSize picture(program.profile.screenWidth, program.profile.screenHeight);
-    setBackground(assets::menuBackground(picture, ui::toPixels(layout.lblSpell),
+    setBackground(assets::menuBackground(picture, size(), ui::toPixels(layout.lblSpell),
                                          ui::toPixels(layout.lblhelp),
                                          ui::toPixels(layout.lblQuit)));
 
@@ -61,7 +61,8 @@ void FrmMain::onLoad() {
     }
     QString error;
     if (!store::readSettingsRecord(settings_, &error)) {
-        os.exit.fail(QStringLiteral("Cannot read the settings of the lesson library: %1").arg(error));
+        os.exit.fail(
+            QStringLiteral("Cannot read the settings of the lesson library: %1").arg(error));
         return;
     }
 

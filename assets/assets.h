@@ -6,35 +6,30 @@
 #include <QSize>
 
 // Every picture of the program, drawn at run time on first use and kept for later calls. The
-// backgrounds are made for one build's screen: 1024 x 768 or 1280 x 1024 pixels, painted unscaled
-// from the top-left corner of the client area. Rectangles are in pixels within that client area. A
-// QGuiApplication must exist before any call.
+// backgrounds are made for one build's screen (size: 1024 x 768 or 1280 x 1024 pixels) and
+// painted unscaled from the top-left corner of a window's client area (client), which cuts
+// off the rest. Rectangles are in pixels within that client area. A QGuiApplication must
+// exist before any call.
 namespace stepview::assets {
 
 // Main menu: blue ground, the vendor's logo, the product name "Corvanta Dezod Glimmet" in
 // yellow and, below them, a white box with the lines "View Lessons", "Get Lessons" and
 // "Quit" (first letter in red). Each line is drawn vertically centred in the left part of
 // its click area, so the click areas lie over the lines.
-QPixmap menuBackground(QSize size, QRect viewLine, QRect getLine, QRect quitLine);
+QPixmap menuBackground(QSize size, QSize client, QRect viewLine, QRect getLine, QRect quitLine);
 
 // Information screen: blue ground, the logo at the top centre and a large white panel
 // `panel`; inside it a framed box around `box` (the note label and the row of link
 // buttons). With printInternetNote the frame also bears the printed words "Options below
 // require an internet connection", above `box`. The panel is pure white, so labels with a
 // white back blend into it.
-QPixmap infoBackground(QSize size, QRect panel, QRect box, bool printInternetNote);
+QPixmap infoBackground(QSize size, QSize client, QRect panel, QRect box, bool printInternetNote);
 
 // Viewer: blue field, the logo at the top centre, a white box with the heading
 // "View Lessons" near each top corner, a grey panel around `picturePanel` (the large picture
 // area) and a matching one around `rightColumn`. The field below the panels, where the icon
 // row lies, is the plain blue of buttonFace()'s square.
-QPixmap viewerBackground(QSize size, QRect picturePanel, QRect rightColumn);
-
-// The same backgrounds laid out for the controls of the build whose screen is `size`
-// (1024 x 768 or 1280 x 1024; see reference_layout.h).
-QPixmap menuBackground(QSize size);
-QPixmap infoBackground(QSize size);
-QPixmap viewerBackground(QSize size);
+QPixmap viewerBackground(QSize size, QSize client, QRect picturePanel, QRect rightColumn);
 
 // Shown while a video starts: 597 x 464, the logo and the vendor's web host on black.
 QPixmap splash();

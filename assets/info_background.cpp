@@ -3,7 +3,6 @@
 
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
-#include "assets/reference_layout.h"
 
 namespace stepview::assets {
 
@@ -80,8 +79,7 @@ void paintTurn(QPainter& p, const QRectF& area) {
     p.restore();
 }
 
-void paintInfo(QPainter& p, QSize size, QRect panel, QRect box, bool note) {
-    const QSize client = reference::clientArea(size);
+void paintInfo(QPainter& p, QSize size, QSize client, QRect panel, QRect box, bool note) {
     paintGround(p, size, client, 0.6, false);
 
     const qreal unit = panel.height() / 40.0;  // about 17 px at 1280 x 1024
@@ -131,19 +129,15 @@ void paintInfo(QPainter& p, QSize size, QRect panel, QRect box, bool note) {
 
 }  // namespace
 
-QPixmap infoBackground(QSize size, QRect panel, QRect box, bool printInternetNote) {
+QPixmap infoBackground(QSize size, QSize client, QRect panel, QRect box, bool printInternetNote) {
     const QString key = QStringLiteral("stepview/info/%1x%2/%3/%4/%5")
                             .arg(size.width())
                             .arg(size.height())
                             .arg(keyOf(panel), keyOf(box))
-                            .arg(printInternetNote);
+                            .arg(printInternetNote) +
+                        u'/' + keyOf(QRect(QPoint(), client));
     return cached(key, size,
-                  [&](QPainter& p) { paintInfo(p, size, panel, box, printInternetNote); });
-}
-
-QPixmap infoBackground(QSize size) {
-    const reference::InfoAreas areas = reference::infoAreas(size);
-    return infoBackground(size, areas.panel, areas.box, areas.internetNote);
+                  [&](QPainter& p) { paintInfo(p, size, client, panel, box, printInternetNote); });
 }
 
 }  // namespace stepview::assets

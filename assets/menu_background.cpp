@@ -4,7 +4,6 @@
 #include "app/vendor_site.h"
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
-#include "assets/reference_layout.h"
 
 namespace stepview::assets {
 
@@ -59,8 +58,7 @@ void paintBoxOrnament(QPainter& p, const QRectF& area) {
     p.restore();
 }
 
-void paintMenu(QPainter& p, QSize size, QRect view, QRect get, QRect quit) {
-    const QSize client = reference::clientArea(size);
+void paintMenu(QPainter& p, QSize size, QSize client, QRect view, QRect get, QRect quit) {
     paintGround(p, size, client, 0.6, true);
 
     const QRect lines = view.united(get).united(quit);
@@ -135,17 +133,14 @@ void paintMenu(QPainter& p, QSize size, QRect view, QRect get, QRect quit) {
 
 }  // namespace
 
-QPixmap menuBackground(QSize size, QRect viewLine, QRect getLine, QRect quitLine) {
+QPixmap menuBackground(QSize size, QSize client, QRect viewLine, QRect getLine, QRect quitLine) {
     const QString key = QStringLiteral("stepview/menu/%1x%2/%3/%4/%5")
                             .arg(size.width())
                             .arg(size.height())
-                            .arg(keyOf(viewLine), keyOf(getLine), keyOf(quitLine));
-    return cached(key, size, [&](QPainter& p) { paintMenu(p, size, viewLine, getLine, quitLine); });
-}
-
-QPixmap menuBackground(QSize size) {
-    const reference::MenuLines lines = reference::menuLines(size);
-    return menuBackground(size, lines.view, lines.get, lines.quit);
+                            .arg(keyOf(viewLine), keyOf(getLine), keyOf(quitLine)) +
+                        u'/' + keyOf(QRect(QPoint(), client));
+    return cached(key, size,
+                  [&](QPainter& p) { paintMenu(p, size, client, viewLine, getLine, quitLine); });
 }
 
 }  // namespace stepview::assets

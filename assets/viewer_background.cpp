@@ -3,7 +3,6 @@
 
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
-#include "assets/reference_layout.h"
 
 namespace stepview::assets {
 
@@ -47,8 +46,7 @@ void paintHeading(QPainter& p, const QRectF& box) {
                rule);
 }
 
-void paintViewer(QPainter& p, QSize size, QRect picture, QRect column) {
-    const QSize client = reference::clientArea(size);
+void paintViewer(QPainter& p, QSize size, QSize client, QRect picture, QRect column) {
     const int top = std::min(picture.top(), column.top());
     // Plain blue from the panels down, so the icon row's squares blend into the field.
     paintGround(p, size, client, qreal(top) / size.height(), false);
@@ -74,17 +72,14 @@ void paintViewer(QPainter& p, QSize size, QRect picture, QRect column) {
 
 }  // namespace
 
-QPixmap viewerBackground(QSize size, QRect picturePanel, QRect rightColumn) {
+QPixmap viewerBackground(QSize size, QSize client, QRect picturePanel, QRect rightColumn) {
     const QString key = QStringLiteral("stepview/viewer/%1x%2/%3/%4")
                             .arg(size.width())
                             .arg(size.height())
-                            .arg(keyOf(picturePanel), keyOf(rightColumn));
-    return cached(key, size, [&](QPainter& p) { paintViewer(p, size, picturePanel, rightColumn); });
-}
-
-QPixmap viewerBackground(QSize size) {
-    const reference::ViewerAreas areas = reference::viewerAreas(size);
-    return viewerBackground(size, areas.picture, areas.rightColumn);
+                            .arg(keyOf(picturePanel), keyOf(rightColumn)) +
+                        u'/' + keyOf(QRect(QPoint(), client));
+    return cached(key, size,
+                  [&](QPainter& p) { paintViewer(p, size, client, picturePanel, rightColumn); });
 }
 
 }  // namespace stepview::assets

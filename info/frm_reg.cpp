@@ -27,7 +27,9 @@ ui::Label* linkButton(QWidget* parent, ui::TwipsRect place, const QString& capti
 
 }  // namespace
 
-QString FrmReg::pageAddress(const QString& path) { return kVendorRoot + path; }
+QString FrmReg::pageAddress(const QString& path) {
+    return kVendorRoot + path;
+}
 
 FrmReg::FrmReg(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
@@ -44,7 +46,8 @@ FrmReg::FrmReg(Program& program)
                             .united(ui::toPixels(layout.Image2))
                             .united(ui::toPixels(layout.nointernet))
                             .adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin);
-    setBackground(assets::infoBackground(picture, panel, box, layout.backgroundInternetNote));
+    setBackground(
+        assets::infoBackground(picture, size(), panel, box, layout.backgroundInternetNote));
 
     Label12 = new ui::Label(this, layout.Label12);
     Label12->setCaption(QStringLiteral("    Download Level A Lessons for FREE"));
@@ -53,7 +56,8 @@ FrmReg::FrmReg(Program& program)
     Label12->setFont(ui::classicFont(kArial, 20.25));
 
     Label3 = new ui::Label(this, layout.Label3);
-    Label3->setCaption(QString(30, u' ') + QStringLiteral("Option Buttons Below require the internet"));
+    Label3->setCaption(QString(30, u' ') +
+                       QStringLiteral("Option Buttons Below require the internet"));
     Label3->setForeColor(QColor(0x80, 0x00, 0x00));
     Label3->setBackColor(QColor(0xFF, 0xFF, 0x80));
     Label3->setBorder(true);
@@ -62,17 +66,17 @@ FrmReg::FrmReg(Program& program)
     const QFont linkFont = ui::classicFont(kArial, layout.linkPoints, true);
     MemDown = linkButton(this, layout.MemDown, layout.memDownCaption, QColor(0xFF, 0xC0, 0xC0),
                          linkFont, QStringLiteral("Members Online Login to download Lessons"));
-    viewlessons = linkButton(this, layout.viewlessons, layout.viewlessonsCaption,
-                             QColor(0xC0, 0xFF, 0xFF), linkFont,
-                             QStringLiteral("View Lessons available to Members"));
+    viewlessons =
+        linkButton(this, layout.viewlessons, layout.viewlessonsCaption, QColor(0xC0, 0xFF, 0xFF),
+                   linkFont, QStringLiteral("View Lessons available to Members"));
     freeDown = linkButton(this, layout.freeDown, layout.freeDownCaption, QColor(0xE0, 0xE0, 0xE0),
                           linkFont, QStringLiteral("Download FREE Lessons"));
-    Membership = linkButton(
-        this, layout.Membership,
-        layout.membershipLead + QString(layout.membershipGap, u' ') + kVendorHost,
-        QColor(0xFF, 0xC0, 0x80),
-        ui::classicFont(kArial, layout.membershipPoints, layout.membershipBold),
-        QStringLiteral("Visit our internet site. ") + kVendorHost);
+    Membership =
+        linkButton(this, layout.Membership,
+                   layout.membershipLead + QString(layout.membershipGap, u' ') + kVendorHost,
+                   QColor(0xFF, 0xC0, 0x80),
+                   ui::classicFont(kArial, layout.membershipPoints, layout.membershipBold),
+                   QStringLiteral("Visit our internet site. ") + kVendorHost);
 
     // Each icon picture lies under its click label.
     Image1 = new ui::Picture(this, layout.Image1);
@@ -133,6 +137,8 @@ void FrmReg::onKeyPress(int charCode) {
     program_.screens->discard(ScreenId::Information);
 }
 
-void FrmReg::onUnload() { program_.endOnUnloadTest(); }
+void FrmReg::onUnload() {
+    program_.endOnUnloadTest();
+}
 
 }  // namespace stepview

@@ -41,7 +41,7 @@ FrmSpell::FrmSpell(Program& program)
     const ViewerLayout& layout = program.profile.viewer;
     setWindowIcon(assets::windowIcon());
     const QSize picture(program.profile.screenWidth, program.profile.screenHeight);
-    setBackground(assets::viewerBackground(picture, ui::toPixels(layout.Image1),
+    setBackground(assets::viewerBackground(picture, size(), ui::toPixels(layout.Image1),
                                            ui::toPixels(layout.rightColumn())));
 
     createRightColumn(layout);
