@@ -46,48 +46,66 @@ summary=()
 failed=0
 seconds() { date +%s; }
 
-# configuration NAME DIR CMAKE_ARGS...: configure, build, run ctest; records a summary line.
-configuration() {
+# build NAME DIR CMAKE_ARGS...: configure and build; false when configuring failed.
+build() {
   local name=$1 dir=$2; shift 2
-  local t0 t1 t2 log
+  local t0
   mkdir -p "$dir"
-  log=$dir/ctest.log
   echo "=== $name: configure and build in $dir"
   t0=$(seconds)
   if ! cmake -S "$repo" -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log" >&2
     summary+=("$name: configuring FAILED")
     failed=1
-    return
+    return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs"; then
-    summary+=("$name: build FAILED")
+  # Build all that can be built, so that the tests of the other parts still run.
+  if ! cmake --build "$dir" -j "$jobs" -- -k 0; then
+    summary+=("$name: build FAILED (see above); the tests of what was built ran")
     failed=1
-    return
   fi
-  t1=$(seconds)
-  echo "=== $name: ctest"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${ctest_args[@]}" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  t2=$(seconds)
-  local result
-  result=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+  summary+=("$name: build $(( $(seconds) - t0 )) s")
+}
+
+# run_tests NAME DIR CTEST_SELECTION...: runs ctest and records its summary lines.
+run_tests() {
+  local name=$1 dir=$2; shift 2
+  local t0 log rc result
+  log=$dir/ctest${1:+$1}.log
+  log=${log// /}
+  echo "=== $name: ctest $*"
+  t0=$(seconds)
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" "${ctest_args[@]}" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  result=$(grep -E '^[0-9]+% tests passed|^No tests were found' "$log" | tail -1)
   [ -n "$result" ] || result="no ctest summary (ctest exit $rc)"
-  summary+=("$name: $result; build $((t1 - t0)) s, tests $((t2 - t1)) s")
-  while IFS= read -r line; do summary+=("    $line"); done < <(sed -n '/tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' || true)
-  [ "$rc" -eq 0 ] || failed=1
+  summary+=("$name: $result; $(grep -E '^Total Test time' "$log" | tail -1 || true)")
+  while IFS= read -r line; do summary+=("    $line"); done \
+    < <(sed -n '/tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' || true)
+  # "No tests were found" is not a failure of a selection that matched nothing.
+  [ "$rc" -eq 0 ] || grep -q '^No tests were found' "$log" || failed=1
 }
 
 start=$(seconds)
-configuration "plain (RelWithDebInfo)" "$plain_dir" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTEPVIEW_BUILD_TESTS=ON -DSTEPVIEW_BUILD_BENCHMARKS=ON
+if build "plain (RelWithDebInfo)" "$plain_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+     -DSTEPVIEW_BUILD_TESTS=ON -DSTEPVIEW_BUILD_BENCHMARKS=ON; then
+  run_tests "plain (RelWithDebInfo)" "$plain_dir"
+fi
 
 if [ $sanitize -eq 1 ]; then
   # Any sanitizer report fails the test that triggered it.
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  configuration "sanitized (ASan+UBSan)" "$asan_dir" \
-    -DCMAKE_BUILD_TYPE=Debug -DSTEPVIEW_SANITIZE=ON -DSTEPVIEW_BUILD_TESTS=ON \
-    -DSTEPVIEW_BUILD_BENCHMARKS=OFF
+  export LSAN_OPTIONS=suppressions=$here/lsan-suppressions.txt:print_suppressions=0
+  if build "sanitized (ASan+UBSan)" "$asan_dir" -DCMAKE_BUILD_TYPE=Debug \
+       -DSTEPVIEW_SANITIZE=ON -DSTEPVIEW_BUILD_TESTS=ON -DSTEPVIEW_BUILD_BENCHMARKS=OFF; then
+    # In-process tests: with leak detection (the leaks of system libraries suppressed).
+    run_tests "sanitized, in-process" "$asan_dir" -LE xvfb
+    # Tests on a virtual X screen run Qt's real GL and media stack, whose plugins leak at
+    # exit from libraries that are unloaded by then and so cannot be suppressed by name:
+    # leak detection is off for them; every other ASan and UBSan check stays on.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      run_tests "sanitized, X screen (leak detection off)" "$asan_dir" -L xvfb
+  fi
 fi
 
 echo
