@@ -36,7 +36,7 @@ void RecordFile::close() {
     size_ = 0;
 }
 
-bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
+bool RecordFile::canReach(int recordNo, QString* error) const {
     if (!file_.isOpen())
         return fail(error, fileError(file_.fileName(), QStringLiteral("not open")));
     if (recordNo < 1) {
@@ -44,6 +44,11 @@ bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
                     fileError(file_.fileName(),
                               QStringLiteral("no record %1 (records count from 1)").arg(recordNo)));
     }
+    return true;
+}
+
+bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
+    if (!canReach(recordNo, error)) return false;
     const qint64 offset = offsetOf(recordNo);
     if (offset >= size_) {
         out = LessonRecord();
@@ -68,13 +73,7 @@ bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
 }
 
 bool RecordFile::write(int recordNo, const LessonRecord& record, QString* error) {
-    if (!file_.isOpen())
-        return fail(error, fileError(file_.fileName(), QStringLiteral("not open")));
-    if (recordNo < 1) {
-        return fail(error,
-                    fileError(file_.fileName(),
-                              QStringLiteral("no record %1 (records count from 1)").arg(recordNo)));
-    }
+    if (!canReach(recordNo, error)) return false;
     const qint64 offset = offsetOf(recordNo);
     bool ok = true;
     if (offset > size_) {

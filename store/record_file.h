@@ -31,6 +31,9 @@ public:
     qint64 recordCount() const;
 
 private:
+    // False, with the reason, when the file is not open or there is no record n.
+    bool canReach(int recordNo, QString* error) const;
+
     QFile file_;
     // The file's length, taken when it is opened and kept up to date by write(): asking the
     // file each time costs more than reading a record, and no other program writes it.

@@ -93,11 +93,8 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
 
     IndexImage index;
+    if (!index.load(err)) return kExitRefused;
     QString error;
-    if (!index.load(&error)) {
-        err << error << '\n';
-        return kExitRefused;
-    }
     int freeSlot = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = index.record(slot);

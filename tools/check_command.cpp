@@ -56,11 +56,7 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         return kExitRefused;
     }
     IndexImage index;
-    QString error;
-    if (!index.load(&error)) {
-        err << error << '\n';
-        return kExitRefused;
-    }
+    if (!index.load(err)) return kExitRefused;
     QStringList problems;
     checkFileShape(index, problems);
 

@@ -61,4 +61,11 @@ void IndexImage::setRecord(int recordNo, const LessonRecord& record) {
     bytes_.replace(offsetOf(recordNo), LessonRecord::kSize, record.bytes());
 }
 
+bool IndexImage::load(QTextStream& err) {
+    QString error;
+    if (load(&error)) return true;
+    err << error << '\n';
+    return false;
+}
+
 }  // namespace stepview::tools

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextStream>
 
 #include "store/lesson_record.h"
 
@@ -14,6 +15,8 @@ public:
     // Reads the index. False, with a message naming the file, when it is missing (the
     // message suggests init) or cannot be read.
     bool load(QString* error);
+    // The same, writing the message as a command's error line.
+    bool load(QTextStream& err);
     // Replaces the index on disk with the image, crash-safely.
     bool save(QString* error) const;
 

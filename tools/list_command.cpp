@@ -12,11 +12,7 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         return kExitRefused;
     }
     IndexImage index;
-    QString error;
-    if (!index.load(&error)) {
-        err << error << '\n';
-        return kExitRefused;
-    }
+    if (!index.load(err)) return kExitRefused;
     int lessons = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = index.record(slot);

@@ -26,11 +26,8 @@ int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         return kExitRefused;
     }
     IndexImage index;
+    if (!index.load(err)) return kExitRefused;
     QString error;
-    if (!index.load(&error)) {
-        err << error << '\n';
-        return kExitRefused;
-    }
     LessonRecord settings = index.record(kSettingsRecordNo);
     if (change) {
         settings.setField(Field::ValueA,
