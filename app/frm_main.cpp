@@ -44,11 +44,7 @@ void FrmMain::onLoad() {
         resolutionDispatch(program_.profile.build, screen.width(), screen.height());
     if (dispatch.showWrongres) wrongres->setVisible(true);
     if (!dispatch.startExecutable.isEmpty()) {
-        if (!os.launcher.start(dispatch.startExecutable)) {
-            os.exit.fail(QStringLiteral("Cannot start %1.").arg(dispatch.startExecutable));
-            return;
-        }
-        os.exit.endNow();
+        program_.startAndEnd(dispatch.startExecutable);
         return;
     }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/layout_profile.h"
+#include "platform/paths.h"
 #include "platform/services.h"
 #include "player/video_player.h"
 
@@ -43,6 +44,18 @@ struct Program {
     // and the program ends. Code that unloads a screen while changing screens clears it
     // immediately before the unload.
     bool EndOnUnload = false;
+
+    // Starts an executable by its Windows path and ends the program at once, as the hand-over
+    // at start-up and the returns to the main menu do. Where it cannot be started, says so
+    // and ends all the same.
+    void startAndEnd(const QString& windowsExePath) {
+        if (!os.launcher.start(windowsExePath)) {
+            os.exit.fail(QStringLiteral("Cannot start %1 (%2).")
+                             .arg(windowsExePath, platform::executableHostPath(windowsExePath)));
+            return;
+        }
+        os.exit.endNow();
+    }
 
     // The last step of the viewer's and the information screen's unload handling.
     void endOnUnloadTest() {

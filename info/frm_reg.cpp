@@ -120,12 +120,7 @@ void FrmReg::readDocumentation() {
 }
 
 void FrmReg::returnToMenu() {
-    platform::Services& os = program_.os;
-    if (!os.launcher.start(program_.profile.menuReturnTarget)) {
-        os.exit.fail(QStringLiteral("Cannot start %1.").arg(program_.profile.menuReturnTarget));
-        return;
-    }
-    os.exit.endNow();
+    program_.startAndEnd(program_.profile.menuReturnTarget);
 }
 
 void FrmReg::onKeyPress(int charCode) {

@@ -40,8 +40,8 @@ namespace {
 // name is absent. Returns an empty string when nothing matches.
 QString matchEntry(const QString& folder, const QString& name) {
     if (QFileInfo::exists(folder + u'/' + name)) return name;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
     }
@@ -69,6 +69,16 @@ QString findPath(const QString& windowsPath) {
         current += u'/' + found;
     }
     return current;
+#endif
+}
+
+QString executableHostPath(const QString& windowsExePath) {
+#ifdef Q_OS_WIN
+    return windowsExePath;
+#else
+    QString path = windowsExePath;
+    if (path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) path.chop(4);
+    return findPath(path);
 #endif
 }
 

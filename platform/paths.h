@@ -20,6 +20,11 @@ QString hostPath(const QString& windowsPath);
 // Returns the mapped path unchanged when nothing matches.
 QString findPath(const QString& windowsPath);
 
+// The file an executable's Windows path names. On Windows the path itself; elsewhere
+// "c:\cvglim\stepview1.exe" is the file stepview1 in the folder that stands for
+// "c:\cvglim\": the ".exe" is dropped.
+QString executableHostPath(const QString& windowsExePath);
+
 // Makes the folder a Windows path names the current folder. False when it cannot.
 bool changeCurrentFolder(const QString& windowsPath);
 

@@ -16,16 +16,6 @@
 
 namespace stepview::platform {
 
-QString executableHostPath(const QString& windowsExePath) {
-#ifdef Q_OS_WIN
-    return windowsExePath;
-#else
-    QString path = windowsExePath;
-    if (path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) path.chop(4);
-    return findPath(path);
-#endif
-}
-
 bool RealLauncher::start(const QString& windowsExePath) {
     const QString program = executableHostPath(windowsExePath);
     if (!QFileInfo(program).isExecutable()) return false;
@@ -53,7 +43,9 @@ QSize RealScreen::primaryScreenSize() const {
     return screen ? screen->size() : QSize();
 }
 
-bool RealShell::openUrl(const QUrl& address) { return QDesktopServices::openUrl(address); }
+bool RealShell::openUrl(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
+}
 
 void RealShell::openFile(const QString& windowsPath) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(findPath(windowsPath)));

@@ -4,10 +4,6 @@
 
 namespace stepview::platform {
 
-// On Linux "c:\cvglim\stepview1.exe" is the file stepview1 in the folder that stands for
-// "c:\cvglim\": the ".exe" is dropped.
-QString executableHostPath(const QString& windowsExePath);
-
 class RealLauncher final : public ProcessLauncher {
 public:
     bool start(const QString& windowsExePath) override;

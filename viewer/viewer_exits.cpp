@@ -76,12 +76,7 @@ bool FrmSpell::Repoff() {
 }
 
 void FrmSpell::relaunch() {
-    platform::Services& os = program_.os;
-    if (!os.launcher.start(kViewerReturnExecutable)) {
-        os.exit.fail(QStringLiteral("Cannot start %1.").arg(kViewerReturnExecutable));
-        return;
-    }
-    os.exit.endNow();
+    program_.startAndEnd(kViewerReturnExecutable);
 }
 
 // The Main Menu button.
