@@ -24,7 +24,7 @@ public:
             fired_ = true;
             player.finishPlay();
         });
-        timer_.start(10000);
+        timer_.start(60000);
     }
     bool fired() const { return fired_; }
 
