@@ -25,25 +25,23 @@ TEST_P(DispatchTable, GivesTheOutcomeOfTheScreenSize) {
     EXPECT_EQ(outcome.startExecutable.toStdString(), std::string(c.starts));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothBuilds, DispatchTable,
-    ::testing::Values(
-        DispatchCase{800, 600, Build::Screen1280, true, ""},
-        DispatchCase{800, 600, Build::Screen1024, true, ""},
-        DispatchCase{1024, 768, Build::Screen1280, false, kOne},
-        DispatchCase{1024, 768, Build::Screen1024, false, ""},
-        DispatchCase{1280, 1024, Build::Screen1280, false, ""},
-        DispatchCase{1280, 1024, Build::Screen1024, false, kTwo},
-        DispatchCase{1024, 600, Build::Screen1280, true, ""},
-        DispatchCase{1024, 600, Build::Screen1024, true, ""},
-        DispatchCase{640, 480, Build::Screen1280, true, ""},
-        DispatchCase{640, 480, Build::Screen1024, true, ""},
-        DispatchCase{1366, 768, Build::Screen1280, false, kOne},
-        DispatchCase{1366, 768, Build::Screen1024, false, ""},
-        DispatchCase{1280, 800, Build::Screen1280, false, kOne},
-        DispatchCase{1280, 960, Build::Screen1024, false, ""},
-        DispatchCase{1920, 1080, Build::Screen1280, false, kOne},
-        DispatchCase{1600, 1200, Build::Screen1024, false, ""}));
+INSTANTIATE_TEST_SUITE_P(BothBuilds, DispatchTable,
+                         ::testing::Values(DispatchCase{800, 600, Build::Screen1280, true, ""},
+                                           DispatchCase{800, 600, Build::Screen1024, true, ""},
+                                           DispatchCase{1024, 768, Build::Screen1280, false, kOne},
+                                           DispatchCase{1024, 768, Build::Screen1024, false, ""},
+                                           DispatchCase{1280, 1024, Build::Screen1280, false, ""},
+                                           DispatchCase{1280, 1024, Build::Screen1024, false, kTwo},
+                                           DispatchCase{1024, 600, Build::Screen1280, true, ""},
+                                           DispatchCase{1024, 600, Build::Screen1024, true, ""},
+                                           DispatchCase{640, 480, Build::Screen1280, true, ""},
+                                           DispatchCase{640, 480, Build::Screen1024, true, ""},
+                                           DispatchCase{1366, 768, Build::Screen1280, false, kOne},
+                                           DispatchCase{1366, 768, Build::Screen1024, false, ""},
+                                           DispatchCase{1280, 800, Build::Screen1280, false, kOne},
+                                           DispatchCase{1280, 960, Build::Screen1024, false, ""},
+                                           DispatchCase{1920, 1080, Build::Screen1280, false, kOne},
+                                           DispatchCase{1600, 1200, Build::Screen1024, false, ""}));
 
 }  // namespace
 }  // namespace stepview

@@ -9,7 +9,9 @@
 namespace stepview::testing {
 namespace {
 
-const LayoutProfile& buildOf(int number) { return number == 1 ? profile1024() : profile1280(); }
+const LayoutProfile& buildOf(int number) {
+    return number == 1 ? profile1024() : profile1280();
+}
 
 class StartUp : public ScreenFixture {
 protected:

@@ -18,34 +18,23 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
+#include "tests/support/test_library.h"
 
 namespace stepview::testing {
 
 class ScreenFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(drive.isValid());
-        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path()));
-        QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd"));
-        QDir(drive.path()).mkpath(QStringLiteral("cvglim/av"));
-    }
+    void SetUp() override { ASSERT_TRUE(drive.isValid()); }
 
     void TearDown() override {
         screens.reset();
         program.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("STEPVIEW_DRIVE_C");
     }
 
     // Writes the settings record with the given start-in-viewer switch.
-    void writeSettings(const QString& valueA, const QString& valueB = QStringLiteral("    ")) {
-        store::RecordFile index;
-        QString error;
-        ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
-        store::LessonRecord settings;
-        settings.setField(store::Field::ValueA, valueA);
-        settings.setField(store::Field::ValueB, valueB);
-        ASSERT_TRUE(index.write(store::kSettingsRecordNo, settings, &error)) << error.toStdString();
+    static void writeSettings(const QString& valueA) {
+        writeIndexRecords({{store::kSettingsRecordNo, record({{store::Field::ValueA, valueA}})}});
     }
 
     // Creates the program and its screens without starting it. Each run starts with empty
@@ -92,7 +81,7 @@ protected:
         return form && form->isLoaded() && !form->isHidden();
     }
 
-    QTemporaryDir drive;
+    TestLibrary drive;
     platform::testing::RecordingServices doubles;
     std::unique_ptr<Program> program;
     std::unique_ptr<Screens> screens;

@@ -23,6 +23,8 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
+#include "tests/screens/mouse.h"
+#include "tests/support/test_library.h"
 #include "viewer/frm_spell.h"
 
 namespace stepview {
@@ -42,12 +44,6 @@ inline std::string buildName(const ::testing::TestParamInfo<Build>& info) {
     return profileOf(info.param).name.toStdString();
 }
 
-// A real mouse click: pressed and released on the window's native handle at a point in the
-// window, so that the toolkit's own hit-testing picks the control that receives it.
-inline void clickWindowAt(QWidget* window, QPoint point) {
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
-}
-
 // True when a lies in front of b (both children of one window): Qt keeps a widget's
 // children in stacking order, back first.
 inline bool inFront(const QWidget* a, const QWidget* b) {
@@ -59,8 +55,6 @@ class ViewerFixture : public ::testing::TestWithParam<Build> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(drive.isValid());
-        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path()));
-        ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd")));
         writeIndex();
         program = std::make_unique<Program>(Program{
             .profile = profileOf(GetParam()),
@@ -94,27 +88,23 @@ protected:
         viewer.reset();
         program.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("STEPVIEW_DRIVE_C");
     }
 
     // The home lesson in slot 1 and a settings record whose every field is set, so that a
     // change to any field but ValueB shows.
-    void writeIndex() {
-        store::RecordFile index;
-        QString error;
-        ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
-        store::LessonRecord home;
-        home.setField(store::Field::Code, QStringLiteral("A-0"));
-        home.setField(store::Field::ValueB, QStringLiteral("3"));
-        home.setField(store::Field::Description, QStringLiteral("Basic step"));
-        ASSERT_TRUE(index.write(1, home, &error)) << error.toStdString();
-        store::LessonRecord settings;
-        settings.setField(store::Field::Code, QStringLiteral("SETTINGS"));
-        settings.setField(store::Field::Mark, QStringLiteral("x"));
-        settings.setField(store::Field::ValueA, QStringLiteral("1"));
-        settings.setField(store::Field::ValueB, QStringLiteral("7"));
-        settings.setField(store::Field::Description, QStringLiteral("kept as it is"));
-        ASSERT_TRUE(index.write(store::kSettingsRecordNo, settings, &error)) << error.toStdString();
+    static void writeIndex() {
+        using store::Field;
+        writeIndexRecords({
+            {1, record({{Field::Code, QStringLiteral("A-0")},
+                        {Field::ValueB, QStringLiteral("3")},
+                        {Field::Description, QStringLiteral("Basic step")}})},
+            {store::kSettingsRecordNo,
+             record({{Field::Code, QStringLiteral("SETTINGS")},
+                     {Field::Mark, QStringLiteral("x")},
+                     {Field::ValueA, QStringLiteral("1")},
+                     {Field::ValueB, QStringLiteral("7")},
+                     {Field::Description, QStringLiteral("kept as it is")}})},
+        });
     }
 
     static QByteArray indexBytes() {
@@ -143,7 +133,7 @@ protected:
         for (int i = 0; i < entries; ++i) viewer->List1->addItem(QStringLiteral("L-%1").arg(i));
     }
 
-    QTemporaryDir drive;
+    TestLibrary drive;
     platform::testing::RecordingServices doubles;
     std::unique_ptr<Program> program;
     std::unique_ptr<FrmSpell> viewer;

@@ -22,13 +22,14 @@
 #include "app/layout_profile.h"
 #include "app/program.h"
 #include "app/screens.h"
-#include "mouse.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/qt_video_player.h"
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
+#include "tests/screens/mouse.h"
+#include "tests/support/test_library.h"
 #include "viewer/frm_spell.h"
 
 #ifndef STEPVIEW_ARTIFACTS_DIR
@@ -94,10 +95,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kHeadless);
         ASSERT_TRUE(drive.isValid());
-        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path()));
-        ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd")));
-        ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/av")));
-        writeIndex();
+        // The home lesson in slot 1 and a settings record.
+        writeIndexRecords(
+            {{1, record({{store::Field::Code, QStringLiteral("A-0")},
+                         {store::Field::Description, QStringLiteral("Basic step")}})},
+             {store::kSettingsRecordNo, record({{store::Field::ValueA, QStringLiteral("1")},
+                                                {store::Field::ValueB, QStringLiteral("0")}})}});
         ASSERT_TRUE(player::testing::makeLessonVideo(drive.filePath("cvglim/av/A-0.mpg"), 3));
         QImage picture(320, 240, QImage::Format_RGB32);
         picture.fill(kPictureColour);
@@ -119,25 +122,9 @@ protected:
         screens.reset();
         program.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("STEPVIEW_DRIVE_C");
     }
 
-    // The home lesson in slot 1 and a settings record.
-    void writeIndex() {
-        store::RecordFile index;
-        QString error;
-        ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
-        store::LessonRecord home;
-        home.setField(store::Field::Code, QStringLiteral("A-0"));
-        home.setField(store::Field::Description, QStringLiteral("Basic step"));
-        ASSERT_TRUE(index.write(1, home, &error)) << error.toStdString();
-        store::LessonRecord settings;
-        settings.setField(store::Field::ValueA, QStringLiteral("1"));
-        settings.setField(store::Field::ValueB, QStringLiteral("0"));
-        ASSERT_TRUE(index.write(store::kSettingsRecordNo, settings, &error)) << error.toStdString();
-    }
-
-    QTemporaryDir drive;
+    TestLibrary drive;
     platform::testing::RecordingServices doubles;
     std::unique_ptr<Program> program;
     std::unique_ptr<Screens> screens;
