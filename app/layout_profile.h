@@ -18,14 +18,14 @@ enum class Build { Screen1024, Screen1280 };
 // keeps them: app/CMakeLists.txt writes them into the desktop entry or the resource file.)
 struct LayoutProfile {
     Build build;
-    QString name;                 // "stepview1"
-    int screenWidth;              // the screen the layout is made for, in pixels
+    QString name;     // "stepview1"
+    int screenWidth;  // the screen the layout is made for, in pixels
     int screenHeight;
-    QString ownExecutable;        // "c:\cvglim\stepview1.exe"
-    QString menuReturnTarget;     // started by the information screen's return to the menu
-    ui::TwipsSize windowSize;     // every screen's window
-    int captionGap;               // blanks between the product caption and the web host
-    int playerHeight;             // given to the player before each play, in twips
+    QString ownExecutable;     // "c:\cvglim\stepview1.exe"
+    QString menuReturnTarget;  // started by the information screen's return to the menu
+    ui::TwipsSize windowSize;  // every screen's window
+    int captionGap;            // blanks between the product caption and the web host
+    int playerHeight;          // given to the player before each play, in twips
     int playerWidth;
     const MenuLayout& menu;
     const InfoLayout& info;

@@ -7,7 +7,9 @@
 namespace stepview {
 
 namespace {
-std::size_t slot(ScreenId id) { return static_cast<std::size_t>(id); }
+std::size_t slot(ScreenId id) {
+    return static_cast<std::size_t>(id);
+}
 }  // namespace
 
 Screens::Screens(Program& program) : program_(program) {
@@ -23,9 +25,12 @@ Screens::~Screens() {
 
 ui::Form* Screens::create(ScreenId id) {
     switch (id) {
-        case ScreenId::Menu: return new FrmMain(program_);
-        case ScreenId::Viewer: return new FrmSpell(program_);
-        case ScreenId::Information: return new FrmReg(program_);
+        case ScreenId::Menu:
+            return new FrmMain(program_);
+        case ScreenId::Viewer:
+            return new FrmSpell(program_);
+        case ScreenId::Information:
+            return new FrmReg(program_);
     }
     return nullptr;
 }
@@ -39,7 +44,9 @@ ui::Form& Screens::form(ScreenId id) {
     return *form;
 }
 
-ui::Form* Screens::existing(ScreenId id) const { return forms_[slot(id)].data(); }
+ui::Form* Screens::existing(ScreenId id) const {
+    return forms_[slot(id)].data();
+}
 
 bool Screens::isLoaded(ScreenId id) const {
     const ui::Form* form = existing(id);

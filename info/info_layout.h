@@ -24,7 +24,7 @@ struct InfoLayout {
     QString memDownCaption;
     QString viewlessonsCaption;
     QString freeDownCaption;
-    double linkPoints;  // MemDown, viewlessons, freeDown (bold)
+    double linkPoints;       // MemDown, viewlessons, freeDown (bold)
     QString membershipLead;  // the caption up to and including "Corvanta Internet Site"
     int membershipGap;       // blanks between it and the web host
     double membershipPoints;

@@ -15,7 +15,9 @@ std::function<bool()>& endingProbe() {
 }
 }  // namespace
 
-void Form::setEndingProbe(std::function<bool()> probe) { endingProbe() = std::move(probe); }
+void Form::setEndingProbe(std::function<bool()> probe) {
+    endingProbe() = std::move(probe);
+}
 
 Form::Form(const QString& caption, TwipsSize windowSize)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -48,7 +50,9 @@ void Form::showForm() {
     setFocus();
 }
 
-void Form::hideForm() { hide(); }
+void Form::hideForm() {
+    hide();
+}
 
 void Form::unloadForm() {
     if (!loaded_ || unloading_) return;

@@ -9,8 +9,8 @@ QFont classicFont(const QString& family, double points, bool bold) {
     // The designed faces are not installed everywhere; each stands beside a metric-compatible
     // face so that captions wrap at the same places.
     if (family == u"Arial Narrow") {
-        font.setFamilies({family, QStringLiteral("Liberation Sans Narrow"),
-                          QStringLiteral("Liberation Sans")});
+        font.setFamilies(
+            {family, QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
     } else if (family == u"MS Sans Serif") {
         font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
                           QStringLiteral("Arial")});

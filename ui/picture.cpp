@@ -24,7 +24,9 @@ bool Picture::loadPicture(const QString& windowsPath) {
     return ok;
 }
 
-void Picture::clear() { setPicture({}); }
+void Picture::clear() {
+    setPicture({});
+}
 
 void Picture::setBorder(bool single) {
     border_ = single;

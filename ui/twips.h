@@ -27,6 +27,8 @@ constexpr int toPixels(int twips) {
 inline QRect toPixels(TwipsRect r) {
     return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
 }
-inline QSize toPixels(TwipsSize s) { return {toPixels(s.width), toPixels(s.height)}; }
+inline QSize toPixels(TwipsSize s) {
+    return {toPixels(s.width), toPixels(s.height)};
+}
 
 }  // namespace stepview::ui
