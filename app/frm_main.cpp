@@ -13,10 +13,9 @@ FrmMain::FrmMain(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
     const MenuLayout& layout = program.profile.menu;
     setWindowIcon(assets::windowIcon());
-    const QSize picture(program.profile.screenWidth, program.profile.screenHeight);
-    setBackground(assets::menuBackground(picture, size(), ui::toPixels(layout.lblSpell),
-                                         ui::toPixels(layout.lblhelp),
-                                         ui::toPixels(layout.lblQuit)));
+    setBackground(assets::menuBackground(
+        program.profile.designScreen(), size(), ui::toPixels(layout.lblSpell),
+        ui::toPixels(layout.lblhelp), ui::toPixels(layout.lblQuit)));
 
     // Created back to front: the last one lies on top.
     lblSpell = new ui::Label(this, layout.lblSpell);

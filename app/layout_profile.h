@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include "app/menu_layout.h"
@@ -30,6 +31,9 @@ struct LayoutProfile {
     const MenuLayout& menu;
     const InfoLayout& info;
     const ViewerLayout& viewer;
+
+    // The screen the layout is made for; each screen's background picture has its size.
+    QSize designScreen() const { return {screenWidth, screenHeight}; }
 
     // "Corvanta Dezod Glimmet v2.01" + CaptionGap blanks + the web host.
     QString windowCaption() const {

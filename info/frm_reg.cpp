@@ -35,7 +35,6 @@ FrmReg::FrmReg(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
     const InfoLayout& layout = program.profile.info;
     setWindowIcon(assets::windowIcon());
-    const QSize picture(program.profile.screenWidth, program.profile.screenHeight);
     const QRect box = ui::toPixels(layout.Label3)
                           .united(ui::toPixels(layout.MemDown))
                           .united(ui::toPixels(layout.freeDown));
@@ -46,8 +45,8 @@ FrmReg::FrmReg(Program& program)
                             .united(ui::toPixels(layout.Image2))
                             .united(ui::toPixels(layout.nointernet))
                             .adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin);
-    setBackground(
-        assets::infoBackground(picture, size(), panel, box, layout.backgroundInternetNote));
+    setBackground(assets::infoBackground(program.profile.designScreen(), size(), panel, box,
+                                         layout.backgroundInternetNote));
 
     Label12 = new ui::Label(this, layout.Label12);
     Label12->setCaption(QStringLiteral("    Download Level A Lessons for FREE"));

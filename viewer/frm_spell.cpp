@@ -40,8 +40,8 @@ FrmSpell::FrmSpell(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
     const ViewerLayout& layout = program.profile.viewer;
     setWindowIcon(assets::windowIcon());
-    const QSize picture(program.profile.screenWidth, program.profile.screenHeight);
-    setBackground(assets::viewerBackground(picture, size(), ui::toPixels(layout.Image1),
+    setBackground(assets::viewerBackground(program.profile.designScreen(), size(),
+                                           ui::toPixels(layout.Image1),
                                            ui::toPixels(layout.rightColumn())));
 
     createRightColumn(layout);

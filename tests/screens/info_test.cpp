@@ -12,13 +12,13 @@ class Information : public ScreenFixture {
 protected:
     // Opens the information screen from the menu by a click on Get Lessons.
     FrmReg* openByClick(const LayoutProfile& profile) {
-        start(profile, designScreen(profile));
+        start(profile, profile.designScreen());
         auto* menu = static_cast<FrmMain*>(screens->existing(ScreenId::Menu));
         clickWindowAt(menu, centreOf(menu->lblhelp));
         return info();
     }
     FrmReg* openByKey(const LayoutProfile& profile) {
-        start(profile, designScreen(profile));
+        start(profile, profile.designScreen());
         QTest::keyClick(screens->existing(ScreenId::Menu), 'g');
         settle();
         return info();

@@ -185,7 +185,7 @@ TEST_F(StartUp, KeysWorkWithTheWrongResolutionMessageShown) {
 TEST_F(StartUp, ClickAreasOpenScreensAndKeepTheMenuLoaded) {
     for (const int build : {1, 2}) {
         SCOPED_TRACE(build);
-        start(buildOf(build), designScreen(buildOf(build)));
+        start(buildOf(build), buildOf(build).designScreen());
         FrmMain* main = menu();
         clickWindowAt(main, centreOf(main->lblSpell));
         EXPECT_TRUE(shown(ScreenId::Viewer));
@@ -193,14 +193,14 @@ TEST_F(StartUp, ClickAreasOpenScreensAndKeepTheMenuLoaded) {
         EXPECT_TRUE(main->isHidden());
         screens.reset();
 
-        start(buildOf(build), designScreen(buildOf(build)));
+        start(buildOf(build), buildOf(build).designScreen());
         clickWindowAt(menu(), centreOf(menu()->lblhelp));
         EXPECT_TRUE(shown(ScreenId::Information));
         EXPECT_TRUE(loaded(ScreenId::Menu));
         screens.reset();
 
         doubles.exit.ends = 0;
-        start(buildOf(build), designScreen(buildOf(build)));
+        start(buildOf(build), buildOf(build).designScreen());
         clickWindowAt(menu(), centreOf(menu()->lblQuit));
         EXPECT_GE(doubles.exit.ends, 1);
         screens.reset();

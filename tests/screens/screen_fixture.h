@@ -66,11 +66,6 @@ protected:
         screens->form(ScreenId::Menu).showForm();
     }
 
-    // The screen the build is laid out for.
-    static QSize designScreen(const LayoutProfile& profile) {
-        return {profile.screenWidth, profile.screenHeight};
-    }
-
     // Lets discarded screens go, as the event loop would.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
