@@ -1,11 +1,11 @@
 // One body of code, two executables: STEPVIEW_PROFILE picks the layout profile at build time.
 #include <QApplication>
 
-#include "app/layout_profile.h"
-#include "app/program.h"
 #include "app/screens.h"
 #include "platform/real_services.h"
 #include "player/qt_video_player.h"
+#include "program/layout_profile.h"
+#include "program/program.h"
 #include "ui/form.h"
 
 #if STEPVIEW_PROFILE == 1024

@@ -8,11 +8,11 @@ namespace stepview {
 
 // The main menu's controls in one build.
 struct MenuLayout {
-    ui::TwipsRect wrongres;
-    ui::TwipsRect lblQuit;
-    ui::TwipsRect lblhelp;
-    ui::TwipsRect lblSpell;
-    QString wrongresCaption;
+    ui::TwipsRect wrongScreenNotice;
+    ui::TwipsRect quitArea;
+    ui::TwipsRect getLessonsArea;
+    ui::TwipsRect viewLessonsArea;
+    QString wrongScreenCaption;
 };
 
 const MenuLayout& menuLayout1024();

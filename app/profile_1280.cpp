@@ -1,4 +1,7 @@
-#include "app/layout_profile.h"
+#include "app/menu_layout.h"
+#include "info/info_layout.h"
+#include "program/layout_profile.h"
+#include "viewer/viewer_layout.h"
 
 namespace stepview {
 

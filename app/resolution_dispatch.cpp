@@ -9,13 +9,13 @@ const QString kStepview2 = QStringLiteral("c:\\cvglim\\stepview2.exe");
 
 DispatchOutcome resolutionDispatch(Build build, int w, int h) {
     DispatchOutcome outcome;
-    if (w == 800 && h == 600) outcome.showWrongres = true;
+    if (w == 800 && h == 600) outcome.showWrongScreenNotice = true;
     if (build == Build::Screen1280) {
         if (w == 1024 && h == 768) {
             outcome.startExecutable = kStepview1;
         } else if (!(w == 1280 && h == 1024)) {
             if (w <= 1024) {
-                outcome.showWrongres = true;
+                outcome.showWrongScreenNotice = true;
             } else {
                 outcome.startExecutable = kStepview1;
             }
@@ -24,7 +24,7 @@ DispatchOutcome resolutionDispatch(Build build, int w, int h) {
         if (w == 1280 && h == 1024) {
             outcome.startExecutable = kStepview2;
         } else if (w <= 1024) {
-            outcome.showWrongres = true;
+            outcome.showWrongScreenNotice = true;
         }
     }
     return outcome;

@@ -2,14 +2,14 @@
 
 #include <QString>
 
-#include "app/layout_profile.h"
+#include "program/layout_profile.h"
 
 namespace stepview {
 
 // What the start-up makes of the screen size: go on (with or without the wrong-resolution
 // message), or start the other build and end.
 struct DispatchOutcome {
-    bool showWrongres = false;
+    bool showWrongScreenNotice = false;
     QString startExecutable;  // empty: the start-up goes on
 };
 

@@ -1,8 +1,8 @@
 #include "app/screens.h"
 
-#include "app/frm_main.h"
-#include "info/frm_reg.h"
-#include "viewer/frm_spell.h"
+#include "app/menu_screen.h"
+#include "info/info_screen.h"
+#include "viewer/viewer_screen.h"
 
 namespace stepview {
 
@@ -26,11 +26,11 @@ Screens::~Screens() {
 ui::Form* Screens::create(ScreenId id) {
     switch (id) {
         case ScreenId::Menu:
-            return new FrmMain(program_);
+            return new MenuScreen(program_);
         case ScreenId::Viewer:
-            return new FrmSpell(program_);
+            return new ViewerScreen(program_);
         case ScreenId::Information:
-            return new FrmReg(program_);
+            return new InfoScreen(program_);
     }
     return nullptr;
 }

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "ui/form.h"
 
 namespace stepview {

@@ -39,7 +39,7 @@ enum class Face {
     MainMenu,
     LastLesson,
     NextLesson,
-    PlayLesson,
+    PlayVideo,
     PauseLesson,
     PauseOff,
     StopLesson,

@@ -25,7 +25,7 @@ Caption captionOf(Face face) {
             return {"Last", "Lesson", false};
         case Face::NextLesson:
             return {"Next", "Lesson", false};
-        case Face::PlayLesson:
+        case Face::PlayVideo:
             return {"Play", "Lesson", false};
         case Face::PauseLesson:
             return {"Pause", "Lesson", false};

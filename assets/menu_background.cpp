@@ -1,9 +1,9 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 
-#include "app/vendor_site.h"
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
+#include "program/vendor_site.h"
 
 namespace stepview::assets {
 

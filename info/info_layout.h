@@ -8,27 +8,27 @@ namespace stepview {
 
 // The information screen's controls, captions and fonts in one build.
 struct InfoLayout {
-    ui::TwipsRect Label12;
-    ui::TwipsRect Label3;
-    ui::TwipsRect MemDown;
-    ui::TwipsRect viewlessons;
-    ui::TwipsRect freeDown;
-    ui::TwipsRect Membership;
-    ui::TwipsRect Image1;
-    ui::TwipsRect Label1;
-    ui::TwipsRect Image2;
-    ui::TwipsRect Read;
-    ui::TwipsRect nointernet;
+    ui::TwipsRect heading;
+    ui::TwipsRect internetNote;
+    ui::TwipsRect membersDownloadLink;
+    ui::TwipsRect membersLessonsLink;
+    ui::TwipsRect freeDownloadLink;
+    ui::TwipsRect siteLink;
+    ui::TwipsRect mainMenuPicture;
+    ui::TwipsRect mainMenuButton;
+    ui::TwipsRect readDocsPicture;
+    ui::TwipsRect readDocsButton;
+    ui::TwipsRect noInternetNotice;
 
-    double label3Points;
-    QString memDownCaption;
-    QString viewlessonsCaption;
-    QString freeDownCaption;
-    double linkPoints;       // MemDown, viewlessons, freeDown (bold)
-    QString membershipLead;  // the caption up to and including "Corvanta Internet Site"
-    int membershipGap;       // blanks between it and the web host
-    double membershipPoints;
-    bool membershipBold;
+    double internetNotePoints;
+    QString membersDownloadCaption;
+    QString membersLessonsCaption;
+    QString freeDownloadCaption;
+    double linkPoints;     // membersDownloadLink, membersLessonsLink, freeDownloadLink (bold)
+    QString siteLinkLead;  // the caption up to and including "Corvanta Internet Site"
+    int siteLinkGap;       // blanks between it and the web host
+    double siteLinkPoints;
+    bool siteLinkBold;
     // The framed box of the background also bears "Options below require an internet connection".
     bool backgroundInternetNote;
 };

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// The video player control of the viewer (WindowsMediaPlayer1): what the viewer passes to
+// The video player control of the viewer (`player` of the viewer screen): what the viewer passes to
 // it and relies on, and nothing more.
 namespace stepview::player {
 

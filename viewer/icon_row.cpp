@@ -3,7 +3,7 @@
 // creation order below gives each slot its front-to-back order (the last created lies in
 // front). The pictures never take clicks, so a click reaches the front visible click area.
 #include "assets/assets.h"
-#include "viewer/frm_spell.h"
+#include "viewer/viewer_screen.h"
 
 namespace stepview {
 
@@ -23,76 +23,76 @@ ui::Label* clickArea(QWidget* parent, const ViewerLayout& layout, IconSlot slot)
 
 }  // namespace
 
-void FrmSpell::createIconRow(const ViewerLayout& layout) {
+void ViewerScreen::createIconRow(const ViewerLayout& layout) {
     // Pictures, back to front within each slot.
-    Image4 = iconPicture(this, layout, IconSlot::MainMenu, Face::MainMenu);
-    Label5image = iconPicture(this, layout, IconSlot::Previous, Face::LastLesson);
-    Label6image = iconPicture(this, layout, IconSlot::Next, Face::NextLesson);
-    Label2image = iconPicture(this, layout, IconSlot::Play, Face::PlayLesson);
-    Pauseimage = iconPicture(this, layout, IconSlot::Pause, Face::PauseLesson);
-    Pauseoffimage = iconPicture(this, layout, IconSlot::Pause, Face::PauseOff);
-    Stopimage = iconPicture(this, layout, IconSlot::Stop, Face::StopLesson);
-    VideomuteImage = iconPicture(this, layout, IconSlot::Mute, Face::SoundOff);
-    videomuteoffimage = iconPicture(this, layout, IconSlot::Mute, Face::SoundOn);
-    Videoautoimage = iconPicture(this, layout, IconSlot::AutoRepeat, Face::RotateOne);
-    Arepeatoffimage = iconPicture(this, layout, IconSlot::AutoRepeat, Face::ExitRotate);
+    mainMenuPicture = iconPicture(this, layout, IconSlot::MainMenu, Face::MainMenu);
+    previousPicture = iconPicture(this, layout, IconSlot::Previous, Face::LastLesson);
+    nextPicture = iconPicture(this, layout, IconSlot::Next, Face::NextLesson);
+    playPicture = iconPicture(this, layout, IconSlot::Play, Face::PlayVideo);
+    pausePicture = iconPicture(this, layout, IconSlot::Pause, Face::PauseLesson);
+    continuePicture = iconPicture(this, layout, IconSlot::Pause, Face::PauseOff);
+    stopPicture = iconPicture(this, layout, IconSlot::Stop, Face::StopLesson);
+    soundOffPicture = iconPicture(this, layout, IconSlot::Mute, Face::SoundOff);
+    soundOnPicture = iconPicture(this, layout, IconSlot::Mute, Face::SoundOn);
+    repeatPicture = iconPicture(this, layout, IconSlot::AutoRepeat, Face::RotateOne);
+    repeatExitPicture = iconPicture(this, layout, IconSlot::AutoRepeat, Face::ExitRotate);
     // In the auto-advance slot the idle picture lies in front of the active one.
-    videoautoffimage = iconPicture(this, layout, IconSlot::AutoAdvance, Face::ExitRotate);
-    Arepeatimage = iconPicture(this, layout, IconSlot::AutoAdvance, Face::RotateAll);
-    Label8image = iconPicture(this, layout, IconSlot::Sort, Face::SortLesson);
-    Label7image = iconPicture(this, layout, IconSlot::Delete, Face::DeleteLesson);
+    advanceExitPicture = iconPicture(this, layout, IconSlot::AutoAdvance, Face::ExitRotate);
+    advancePicture = iconPicture(this, layout, IconSlot::AutoAdvance, Face::RotateAll);
+    sortPicture = iconPicture(this, layout, IconSlot::Sort, Face::SortLesson);
+    deletePicture = iconPicture(this, layout, IconSlot::Delete, Face::DeleteLesson);
 
     // Click areas, back to front within each slot: the second state in front.
-    Label4 = clickArea(this, layout, IconSlot::MainMenu);
-    Label5 = clickArea(this, layout, IconSlot::Previous);
-    Label6 = clickArea(this, layout, IconSlot::Next);
-    Label2 = clickArea(this, layout, IconSlot::Play);
-    pause = clickArea(this, layout, IconSlot::Pause);
-    Pauseoff = clickArea(this, layout, IconSlot::Pause);
-    Pauseoff->setToolTip(QStringLiteral("Continue playing video lesson"));
-    stop = clickArea(this, layout, IconSlot::Stop);
-    Videomute = clickArea(this, layout, IconSlot::Mute);
-    videomuteoff = clickArea(this, layout, IconSlot::Mute);
-    Arepeat = clickArea(this, layout, IconSlot::AutoRepeat);
-    Arepeatoff = clickArea(this, layout, IconSlot::AutoRepeat);
-    Videoauto = clickArea(this, layout, IconSlot::AutoAdvance);
-    Videoautoff = clickArea(this, layout, IconSlot::AutoAdvance);
-    Label8 = clickArea(this, layout, IconSlot::Sort);
-    Label7 = clickArea(this, layout, IconSlot::Delete);
+    mainMenuButton = clickArea(this, layout, IconSlot::MainMenu);
+    previousButton = clickArea(this, layout, IconSlot::Previous);
+    nextButton = clickArea(this, layout, IconSlot::Next);
+    playButton = clickArea(this, layout, IconSlot::Play);
+    pauseButton = clickArea(this, layout, IconSlot::Pause);
+    continueButton = clickArea(this, layout, IconSlot::Pause);
+    continueButton->setToolTip(QStringLiteral("Continue playing video lesson"));
+    stopButton = clickArea(this, layout, IconSlot::Stop);
+    muteButton = clickArea(this, layout, IconSlot::Mute);
+    unmuteButton = clickArea(this, layout, IconSlot::Mute);
+    repeatOnButton = clickArea(this, layout, IconSlot::AutoRepeat);
+    repeatOffButton = clickArea(this, layout, IconSlot::AutoRepeat);
+    advanceOnButton = clickArea(this, layout, IconSlot::AutoAdvance);
+    advanceOffButton = clickArea(this, layout, IconSlot::AutoAdvance);
+    sortButton = clickArea(this, layout, IconSlot::Sort);
+    deleteButton = clickArea(this, layout, IconSlot::Delete);
 
     // At start every second state is hidden, and the repeat-on click area waits for the
     // lesson list's load to show it.
     for (QWidget* second : std::initializer_list<QWidget*>{
-             Pauseoffimage, Pauseoff, videomuteoffimage, videomuteoff, Arepeatoffimage, Arepeatoff,
-             videoautoffimage, Videoautoff, Arepeat}) {
+             continuePicture, continueButton, soundOnPicture, unmuteButton, repeatExitPicture,
+             repeatOffButton, advanceExitPicture, advanceOffButton, repeatOnButton}) {
         second->setVisible(false);
     }
 }
 
-IconSlotControls FrmSpell::iconSlot(IconSlot slot) const {
+IconSlotControls ViewerScreen::iconSlot(IconSlot slot) const {
     switch (slot) {
         case IconSlot::MainMenu:
-            return {Image4, Label4};
+            return {mainMenuPicture, mainMenuButton};
         case IconSlot::Previous:
-            return {Label5image, Label5};
+            return {previousPicture, previousButton};
         case IconSlot::Next:
-            return {Label6image, Label6};
+            return {nextPicture, nextButton};
         case IconSlot::Play:
-            return {Label2image, Label2};
+            return {playPicture, playButton};
         case IconSlot::Pause:
-            return {Pauseimage, pause, Pauseoffimage, Pauseoff};
+            return {pausePicture, pauseButton, continuePicture, continueButton};
         case IconSlot::Stop:
-            return {Stopimage, stop};
+            return {stopPicture, stopButton};
         case IconSlot::Mute:
-            return {VideomuteImage, Videomute, videomuteoffimage, videomuteoff};
+            return {soundOffPicture, muteButton, soundOnPicture, unmuteButton};
         case IconSlot::AutoRepeat:
-            return {Videoautoimage, Arepeat, Arepeatoffimage, Arepeatoff};
+            return {repeatPicture, repeatOnButton, repeatExitPicture, repeatOffButton};
         case IconSlot::AutoAdvance:
-            return {Arepeatimage, Videoauto, videoautoffimage, Videoautoff};
+            return {advancePicture, advanceOnButton, advanceExitPicture, advanceOffButton};
         case IconSlot::Sort:
-            return {Label8image, Label8};
+            return {sortPicture, sortButton};
         case IconSlot::Delete:
-            return {Label7image, Label7};
+            return {deletePicture, deleteButton};
     }
     return {};
 }

@@ -11,8 +11,8 @@ namespace stepview {
 // One slot of the viewer's lesson table: the slot's code without its padding blanks ("1"
 // for an empty slot) and that code's length.
 struct LessonEntry {
-    QString TrimmedCode;
-    qint16 CodeLength = 0;
+    QString trimmedCode;
+    qint16 codeLength = 0;
 };
 
 // Indexed by slot number 1 to 999; element 0 is never used.

@@ -1,70 +1,71 @@
-// The stop action, Repoff and the three ways out of the viewer. Ending the program at once
-// runs no unload handling, so the Main Menu button stops the player and stores the list
+// The stop action, storeListPosition and the three ways out of the viewer. Ending the program at
+// once runs no unload handling, so the Main Menu button stops the player and stores the list
 // position itself before it hands over to the main menu.
 #include "store/library_paths.h"
 #include "store/record_file.h"
-#include "viewer/frm_spell.h"
+#include "viewer/viewer_screen.h"
 
 namespace stepview {
 
-void FrmSpell::stopAction() {
-    VideoStarted = 0;
-    PlayMode = 0;
+void ViewerScreen::stopAction() {
+    videoStarted = 0;
+    playMode = PlayMode::Normal;
 
-    Label8->setVisible(true);
-    Label8image->setVisible(true);
-    Image1->setVisible(true);
-    Image2->setVisible(true);
+    sortButton->setVisible(true);
+    sortPicture->setVisible(true);
+    lessonPicture->setVisible(true);
+    smallPicture->setVisible(true);
 
     // Mute slot idle.
-    videomuteoff->setVisible(false);
-    videomuteoffimage->setVisible(false);
-    Videomute->setVisible(true);
-    VideomuteImage->setVisible(true);
+    unmuteButton->setVisible(false);
+    soundOnPicture->setVisible(false);
+    muteButton->setVisible(true);
+    soundOffPicture->setVisible(true);
 
     // Auto-repeat slot idle.
-    Arepeatoff->setVisible(false);
-    Arepeatoffimage->setVisible(false);
-    Arepeat->setVisible(true);
-    Videoautoimage->setVisible(true);
+    repeatOffButton->setVisible(false);
+    repeatExitPicture->setVisible(false);
+    repeatOnButton->setVisible(true);
+    repeatPicture->setVisible(true);
 
     // Auto-advance slot idle.
-    Videoautoff->setVisible(false);
-    videoautoffimage->setVisible(false);
-    Videoauto->setVisible(true);
-    Arepeatimage->setVisible(true);
+    advanceOffButton->setVisible(false);
+    advanceExitPicture->setVisible(false);
+    advanceOnButton->setVisible(true);
+    advancePicture->setVisible(true);
 
     // A play waiting for the end of its video reads stopped at its next pass.
-    WindowsMediaPlayer1->controls().stop();
-    WindowsMediaPlayer1->settings().setMute(false);
-    WindowsMediaPlayer1->setVisible(false);
-    WindowsMediaPlayer1->setURL(QString());
+    player->controls().stop();
+    player->settings().setMute(false);
+    player->setVisible(false);
+    player->setURL(QString());
 
-    Image3->setVisible(false);
+    splash->setVisible(false);
 }
 
-bool FrmSpell::Repoff() {
-    WindowsMediaPlayer1->controls().stop();
-    WindowsMediaPlayer1->setVisible(false);
-    WindowsMediaPlayer1->setURL(QString());
-    WindowsMediaPlayer1->setEnabled(false);
+bool ViewerScreen::storeListPosition() {
+    player->controls().stop();
+    player->setVisible(false);
+    player->setURL(QString());
+    player->setEnabled(false);
 
-    Image3->setVisible(false);
+    splash->setVisible(false);
 
-    Arepeat->setVisible(true);
-    Arepeatimage->setVisible(true);
-    Arepeatoff->setVisible(false);
-    Arepeatoffimage->setVisible(false);
+    repeatOnButton->setVisible(true);
+    advancePicture->setVisible(true);
+    repeatOffButton->setVisible(false);
+    repeatExitPicture->setVisible(false);
 
     // The list position goes into ValueB of the settings record; the record's other fields
     // are written back as read.
     QString error;
     store::RecordFile index;
     bool stored = index.open(store::kIndexPath, &error) &&
-                  index.read(store::kSettingsRecordNo, CurrentRecord, &error);
+                  index.read(store::kSettingsRecordNo, currentRecord, &error);
     if (stored) {
-        CurrentRecord.setField(store::Field::ValueB, store::listIndexText(List1->currentRow()));
-        stored = index.write(store::kSettingsRecordNo, CurrentRecord, &error);
+        currentRecord.setField(store::Field::ValueB,
+                               store::listIndexText(lessonList->currentRow()));
+        stored = index.write(store::kSettingsRecordNo, currentRecord, &error);
     }
     index.close();
     if (!stored) {
@@ -75,28 +76,28 @@ bool FrmSpell::Repoff() {
     return true;
 }
 
-void FrmSpell::relaunch() {
+void ViewerScreen::relaunch() {
     program_.startAndEnd(kViewerReturnExecutable);
 }
 
 // The Main Menu button.
-void FrmSpell::mainMenuClicked() {
+void ViewerScreen::mainMenuClicked() {
     stopAction();
-    if (!Repoff()) return;
+    if (!storeListPosition()) return;
     relaunch();
 }
 
 // The full-index message: back to the main menu without storing the list position.
-void FrmSpell::datafullClicked() {
+void ViewerScreen::datafullClicked() {
     relaunch();
 }
 
-// The user closed the window, or code unloaded it while changing screens (EndOnUnload
+// The user closed the window, or code unloaded it while changing screens (endOnUnload
 // cleared just before).
-void FrmSpell::onUnload() {
-    WindowsMediaPlayer1->controls().stop();
+void ViewerScreen::onUnload() {
+    player->controls().stop();
     stopAction();
-    if (!Repoff()) return;
+    if (!storeListPosition()) return;
     program_.endOnUnloadTest();
 }
 

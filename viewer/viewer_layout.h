@@ -32,24 +32,24 @@ inline constexpr int kIconClickSize = 855;
 // The viewer's controls and fonts in one build.
 struct ViewerLayout {
     // Right-hand column.
-    ui::TwipsRect Image2;
-    ui::TwipsRect Label1;
-    ui::TwipsRect Label3;
-    ui::TwipsRect Label11;
-    ui::TwipsRect List1;
+    ui::TwipsRect smallPicture;
+    ui::TwipsRect codeCaption;
+    ui::TwipsRect descriptionCaption;
+    ui::TwipsRect listHeader;
+    ui::TwipsRect lessonList;
     // Large picture area.
-    ui::TwipsRect Image1;
-    ui::TwipsRect WindowsMediaPlayer1;
-    ui::TwipsRect Image3;
+    ui::TwipsRect lessonPicture;
+    ui::TwipsRect player;
+    ui::TwipsRect splash;
 
     // Icon row: the left of each slot (indexed by IconSlot) and the common top.
     std::array<int, kIconSlotCount> iconLeft;
     int iconTop;
 
-    double label1Points;  // "Arial" bold
-    double label3Points;  // "Arial"
-    double list1Points;   // "Arial Narrow"
-    QColor list1Text;
+    double codeCaptionPoints;  // "Arial" bold
+    double descriptionPoints;  // "Arial"
+    double listPoints;         // "Arial Narrow"
+    QColor listText;
 
     ui::TwipsRect iconPicture(IconSlot slot) const {
         return {iconLeft[static_cast<int>(slot)], iconTop, kIconPictureSize, kIconPictureSize};
@@ -57,19 +57,20 @@ struct ViewerLayout {
     ui::TwipsRect iconClickArea(IconSlot slot) const {
         return {iconLeft[static_cast<int>(slot)], iconTop, kIconClickSize, kIconClickSize};
     }
-    // The rectangle the right-hand column's panel is drawn around: Image2 down to List1.
+    // The rectangle the right-hand column's panel is drawn around: smallPicture down to lessonList.
     ui::TwipsRect rightColumn() const {
-        return {Image2.left, Image2.top, Image2.width, List1.top + List1.height - Image2.top};
+        return {smallPicture.left, smallPicture.top, smallPicture.width,
+                lessonList.top + lessonList.height - smallPicture.top};
     }
 };
 
 // The messages over the large picture area lie at the same place in both builds.
 namespace overlay {
-inline constexpr ui::TwipsRect datafull{1920, 4800, 7215, 1935};
-inline constexpr ui::TwipsRect WordNo{2760, 5880, 5655, 1095};
-inline constexpr ui::TwipsRect Wordel{3480, 5400, 4215, 1335};
-inline constexpr ui::TwipsRect Wordelyes{4440, 6000, 720, 435};
-inline constexpr ui::TwipsRect Wordelno{6120, 6000, 735, 435};
+inline constexpr ui::TwipsRect indexFullNotice{1920, 4800, 7215, 1935};
+inline constexpr ui::TwipsRect homeLessonNotice{2760, 5880, 5655, 1095};
+inline constexpr ui::TwipsRect deletePrompt{3480, 5400, 4215, 1335};
+inline constexpr ui::TwipsRect deleteYes{4440, 6000, 720, 435};
+inline constexpr ui::TwipsRect deleteNo{6120, 6000, 735, 435};
 }  // namespace overlay
 
 const ViewerLayout& viewerLayout1024();

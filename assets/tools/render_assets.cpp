@@ -31,7 +31,7 @@ void save(const QPixmap& pixmap, const QDir& dir, const QString& name) {
 // True when `area` holds pixels of the menu's red initials.
 const QList<QPair<Face, QString>> kFaces{
     {Face::MainMenu, "main_menu"},       {Face::LastLesson, "last_lesson"},
-    {Face::NextLesson, "next_lesson"},   {Face::PlayLesson, "play_lesson"},
+    {Face::NextLesson, "next_lesson"},   {Face::PlayVideo, "play_lesson"},
     {Face::PauseLesson, "pause_lesson"}, {Face::PauseOff, "pause_off"},
     {Face::StopLesson, "stop_lesson"},   {Face::SoundOff, "sound_off"},
     {Face::SoundOn, "sound_on"},         {Face::RotateOne, "rotate_one"},

@@ -9,7 +9,7 @@ struct DispatchCase {
     int width;
     int height;
     Build build;
-    bool wrongres;
+    bool wrongScreenNotice;
     const char* starts;  // "" when the start-up goes on
 };
 
@@ -21,7 +21,7 @@ class DispatchTable : public ::testing::TestWithParam<DispatchCase> {};
 TEST_P(DispatchTable, GivesTheOutcomeOfTheScreenSize) {
     const DispatchCase c = GetParam();
     const DispatchOutcome outcome = resolutionDispatch(c.build, c.width, c.height);
-    EXPECT_EQ(outcome.showWrongres, c.wrongres);
+    EXPECT_EQ(outcome.showWrongScreenNotice, c.wrongScreenNotice);
     EXPECT_EQ(outcome.startExecutable.toStdString(), std::string(c.starts));
 }
 

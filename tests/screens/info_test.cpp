@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "app/frm_main.h"
-#include "info/frm_reg.h"
+#include "app/menu_screen.h"
+#include "info/info_screen.h"
 #include "tests/screens/mouse.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -11,54 +11,56 @@ namespace {
 class Information : public ScreenFixture {
 protected:
     // Opens the information screen from the menu by a click on Get Lessons.
-    FrmReg* openByClick(const LayoutProfile& profile) {
+    InfoScreen* openByClick(const LayoutProfile& profile) {
         start(profile, profile.designScreen());
-        auto* menu = static_cast<FrmMain*>(screens->existing(ScreenId::Menu));
-        clickWindowAt(menu, centreOf(menu->lblhelp));
+        auto* menu = static_cast<MenuScreen*>(screens->existing(ScreenId::Menu));
+        clickWindowAt(menu, centreOf(menu->getLessonsArea));
         return info();
     }
-    FrmReg* openByKey(const LayoutProfile& profile) {
+    InfoScreen* openByKey(const LayoutProfile& profile) {
         start(profile, profile.designScreen());
         QTest::keyClick(screens->existing(ScreenId::Menu), 'g');
         settle();
         return info();
     }
-    FrmReg* info() const { return static_cast<FrmReg*>(screens->existing(ScreenId::Information)); }
+    InfoScreen* info() const {
+        return static_cast<InfoScreen*>(screens->existing(ScreenId::Information));
+    }
 };
 
 TEST_F(Information, LinkButtonsOpenTheirPages) {
-    FrmReg* screen = openByClick(profile1024());
+    InfoScreen* screen = openByClick(profile1024());
     const std::pair<ui::Label*, const char*> links[] = {
-        {screen->freeDown, "http://www.corvanta.example/memglimmet/download.htm"},
-        {screen->MemDown, "http://www.corvanta.example/memglimmet/indexp.htm"},
-        {screen->viewlessons, "http://www.corvanta.example/memglimmet/glimmetlist.htm"},
-        {screen->Membership, "http://www.corvanta.example/index.html"},
+        {screen->freeDownloadLink, "http://www.corvanta.example/memglimmet/download.htm"},
+        {screen->membersDownloadLink, "http://www.corvanta.example/memglimmet/indexp.htm"},
+        {screen->membersLessonsLink, "http://www.corvanta.example/memglimmet/glimmetlist.htm"},
+        {screen->siteLink, "http://www.corvanta.example/index.html"},
     };
     for (const auto& [button, address] : links) {
         doubles.shell.openedUrls.clear();
         clickWindowAt(screen, centreOf(button));
         EXPECT_EQ(doubles.shell.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(address))});
     }
-    EXPECT_TRUE(screen->nointernet->isHidden());
+    EXPECT_TRUE(screen->noInternetNotice->isHidden());
 }
 
 TEST_F(Information, AFailedLinkShowsTheMessageUntilItIsClicked) {
-    FrmReg* screen = openByClick(profile1280());
+    InfoScreen* screen = openByClick(profile1280());
     doubles.shell.succeed = false;
-    clickWindowAt(screen, centreOf(screen->freeDown));
-    EXPECT_FALSE(screen->nointernet->isHidden());
+    clickWindowAt(screen, centreOf(screen->freeDownloadLink));
+    EXPECT_FALSE(screen->noInternetNotice->isHidden());
 
     doubles.shell.succeed = true;
-    clickWindowAt(screen, centreOf(screen->Membership));
-    EXPECT_FALSE(screen->nointernet->isHidden()) << "a later success does not hide it";
+    clickWindowAt(screen, centreOf(screen->siteLink));
+    EXPECT_FALSE(screen->noInternetNotice->isHidden()) << "a later success does not hide it";
 
-    clickWindowAt(screen, centreOf(screen->nointernet));
-    EXPECT_TRUE(screen->nointernet->isHidden());
+    clickWindowAt(screen, centreOf(screen->noInternetNotice));
+    EXPECT_TRUE(screen->noInternetNotice->isHidden());
 }
 
 TEST_F(Information, ReadMinimisesAndOpensTheDocumentation) {
-    FrmReg* screen = openByClick(profile1024());
-    clickWindowAt(screen, centreOf(screen->Read));
+    InfoScreen* screen = openByClick(profile1024());
+    clickWindowAt(screen, centreOf(screen->readDocsButton));
     EXPECT_EQ(doubles.shell.minimized, QList<QWidget*>{screen});
     EXPECT_EQ(doubles.shell.openedFiles, QStringList{QStringLiteral("c:\\cvglim\\readme.txt")});
     EXPECT_TRUE(loaded(ScreenId::Information));
@@ -72,8 +74,8 @@ TEST_F(Information, MainMenuIconStartsTheOwnBuildAndEnds) {
     for (const auto& [profile, target] : builds) {
         doubles.launcher.started.clear();
         doubles.exit.ends = 0;
-        FrmReg* screen = openByClick(*profile);
-        clickWindowAt(screen, centreOf(screen->Label1));
+        InfoScreen* screen = openByClick(*profile);
+        clickWindowAt(screen, centreOf(screen->mainMenuButton));
         EXPECT_EQ(doubles.launcher.started, QStringList{QString::fromLatin1(target)});
         EXPECT_EQ(doubles.exit.ends, 1);
         screens.reset();
@@ -81,25 +83,25 @@ TEST_F(Information, MainMenuIconStartsTheOwnBuildAndEnds) {
 }
 
 TEST_F(Information, TheIconPicturesLeaveTheClickToTheirLabels) {
-    FrmReg* screen = openByClick(profile1280());
-    EXPECT_EQ(screen->childAt(centreOf(screen->Label1)), screen->Label1);
-    EXPECT_EQ(screen->childAt(centreOf(screen->Read)), screen->Read);
+    InfoScreen* screen = openByClick(profile1280());
+    EXPECT_EQ(screen->childAt(centreOf(screen->mainMenuButton)), screen->mainMenuButton);
+    EXPECT_EQ(screen->childAt(centreOf(screen->readDocsButton)), screen->readDocsButton);
 }
 
 TEST_F(Information, EscAfterAClickShowsTheSameMenu) {
-    FrmReg* screen = openByClick(profile1024());
+    InfoScreen* screen = openByClick(profile1024());
     ui::Form* menuBefore = screens->existing(ScreenId::Menu);
     QTest::keyClick(screen, Qt::Key_Escape);
     settle();
     EXPECT_EQ(screens->existing(ScreenId::Menu), menuBefore);
     EXPECT_TRUE(shown(ScreenId::Menu));
     EXPECT_EQ(screens->existing(ScreenId::Information), nullptr);
-    EXPECT_TRUE(program->EndOnUnload);
+    EXPECT_TRUE(program->endOnUnload);
     EXPECT_EQ(doubles.exit.ends, 0);
 }
 
 TEST_F(Information, EscAfterKeyGRunsTheStartUpAgain) {
-    FrmReg* screen = openByKey(profile1024());
+    InfoScreen* screen = openByKey(profile1024());
     ASSERT_EQ(screens->existing(ScreenId::Menu), nullptr);
     // The new start-up reads the settings again: now they ask for the viewer.
     writeSettings(QStringLiteral("1"));
@@ -111,7 +113,7 @@ TEST_F(Information, EscAfterKeyGRunsTheStartUpAgain) {
 }
 
 TEST_F(Information, OtherKeysDoNothing) {
-    FrmReg* screen = openByKey(profile1280());
+    InfoScreen* screen = openByKey(profile1280());
     for (const auto key : {Qt::Key_V, Qt::Key_G, Qt::Key_Q, Qt::Key_Return}) {
         QTest::keyClick(screen, key);
     }

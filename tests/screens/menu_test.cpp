@@ -1,7 +1,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "app/frm_main.h"
+#include "app/menu_screen.h"
 #include "platform/paths.h"
 #include "tests/screens/mouse.h"
 #include "tests/screens/screen_fixture.h"
@@ -15,7 +15,7 @@ const LayoutProfile& buildOf(int number) {
 
 class StartUp : public ScreenFixture {
 protected:
-    FrmMain* menu() const { return static_cast<FrmMain*>(screens->existing(ScreenId::Menu)); }
+    MenuScreen* menu() const { return static_cast<MenuScreen*>(screens->existing(ScreenId::Menu)); }
     bool indexExists() const { return QFileInfo::exists(platform::hostPath(store::kIndexPath)); }
 };
 
@@ -25,7 +25,7 @@ struct StartCase {
     int build;
     QSize screen;
     const char* starts;  // "" when the program goes on
-    bool wrongres;
+    bool wrongScreenNotice;
 };
 
 class StartUpOnScreen : public StartUp, public ::testing::WithParamInterface<StartCase> {};
@@ -43,8 +43,8 @@ TEST_P(StartUpOnScreen, HandsOverOrGoesOn) {
         EXPECT_EQ(doubles.exit.ends, 0);
         EXPECT_TRUE(indexExists());
         EXPECT_TRUE(shown(ScreenId::Menu));
-        EXPECT_EQ(!menu()->wrongres->isHidden(), c.wrongres);
-        EXPECT_TRUE(program->EndOnUnload);
+        EXPECT_EQ(!menu()->wrongScreenNotice->isHidden(), c.wrongScreenNotice);
+        EXPECT_TRUE(program->endOnUnload);
     }
 }
 
@@ -98,7 +98,7 @@ TEST_P(StartInViewer, OpensTheViewerOnlyForOne) {
     if (GetParam().opensViewer) {
         EXPECT_TRUE(shown(ScreenId::Viewer));
         EXPECT_EQ(screens->existing(ScreenId::Menu), nullptr) << "the menu is discarded";
-        EXPECT_FALSE(program->EndOnUnload);
+        EXPECT_FALSE(program->endOnUnload);
     } else {
         EXPECT_FALSE(loaded(ScreenId::Viewer));
         EXPECT_TRUE(shown(ScreenId::Menu));
@@ -123,7 +123,7 @@ TEST_F(StartUp, ClosingTheViewerOpenedAtStartEndsByItself) {
     start(profile1024(), {1024, 768});
     settle();
     screens->form(ScreenId::Viewer).close();
-    EXPECT_TRUE(program->EndOnUnload) << "the flag is re-armed by the viewer's unload";
+    EXPECT_TRUE(program->endOnUnload) << "the flag is re-armed by the viewer's unload";
     EXPECT_EQ(doubles.exit.ends, 1) << "no screen is left loaded";
 }
 
@@ -137,7 +137,7 @@ TEST_F(StartUp, KeysOpenTheScreensAndDiscardTheMenu) {
         settle();
         EXPECT_TRUE(shown(ScreenId::Viewer));
         EXPECT_EQ(screens->existing(ScreenId::Menu), nullptr);
-        EXPECT_TRUE(program->EndOnUnload) << "the keys do not touch the flag";
+        EXPECT_TRUE(program->endOnUnload) << "the keys do not touch the flag";
         screens.reset();
     }
     for (const char key : {'G', 'g'}) {
@@ -158,7 +158,7 @@ TEST_F(StartUp, QuitKeysEndTheProgram) {
         start(profile1024(), {1024, 768});
         QTest::keyClick(menu(), key);
         EXPECT_GE(doubles.exit.ends, 1);
-        EXPECT_FALSE(program->EndOnUnload);
+        EXPECT_FALSE(program->endOnUnload);
         EXPECT_FALSE(loaded(ScreenId::Menu));
         screens.reset();
     }
@@ -177,7 +177,7 @@ TEST_F(StartUp, OtherKeysDoNothing) {
 
 TEST_F(StartUp, KeysWorkWithTheWrongResolutionMessageShown) {
     start(profile1024(), {800, 600});
-    ASSERT_FALSE(menu()->wrongres->isHidden());
+    ASSERT_FALSE(menu()->wrongScreenNotice->isHidden());
     QTest::keyClick(menu(), 'g');
     EXPECT_TRUE(shown(ScreenId::Information));
 }
@@ -186,22 +186,22 @@ TEST_F(StartUp, ClickAreasOpenScreensAndKeepTheMenuLoaded) {
     for (const int build : {1, 2}) {
         SCOPED_TRACE(build);
         start(buildOf(build), buildOf(build).designScreen());
-        FrmMain* main = menu();
-        clickWindowAt(main, centreOf(main->lblSpell));
+        MenuScreen* main = menu();
+        clickWindowAt(main, centreOf(main->viewLessonsArea));
         EXPECT_TRUE(shown(ScreenId::Viewer));
         EXPECT_TRUE(loaded(ScreenId::Menu));
         EXPECT_TRUE(main->isHidden());
         screens.reset();
 
         start(buildOf(build), buildOf(build).designScreen());
-        clickWindowAt(menu(), centreOf(menu()->lblhelp));
+        clickWindowAt(menu(), centreOf(menu()->getLessonsArea));
         EXPECT_TRUE(shown(ScreenId::Information));
         EXPECT_TRUE(loaded(ScreenId::Menu));
         screens.reset();
 
         doubles.exit.ends = 0;
         start(buildOf(build), buildOf(build).designScreen());
-        clickWindowAt(menu(), centreOf(menu()->lblQuit));
+        clickWindowAt(menu(), centreOf(menu()->quitArea));
         EXPECT_GE(doubles.exit.ends, 1);
         screens.reset();
     }
@@ -212,11 +212,11 @@ TEST_F(StartUp, TheWrongResolutionMessageCoversTheClickAreas) {
         SCOPED_TRACE(build);
         doubles.exit.ends = 0;
         start(buildOf(build), {800, 600});
-        FrmMain* main = menu();
-        for (ui::Label* area : {main->lblSpell, main->lblhelp, main->lblQuit}) {
-            EXPECT_TRUE(main->wrongres->geometry().contains(area->geometry()));
+        MenuScreen* main = menu();
+        for (ui::Label* area : {main->viewLessonsArea, main->getLessonsArea, main->quitArea}) {
+            EXPECT_TRUE(main->wrongScreenNotice->geometry().contains(area->geometry()));
         }
-        clickWindowAt(main, centreOf(main->lblSpell));
+        clickWindowAt(main, centreOf(main->viewLessonsArea));
         EXPECT_EQ(screens->existing(ScreenId::Viewer), nullptr) << "the message takes the click";
         EXPECT_GE(doubles.exit.ends, 1) << "a click on the message quits";
         screens.reset();
@@ -229,7 +229,7 @@ TEST_F(StartUp, QuittingUnloadsALoadedViewerWithTheFlagCleared) {
     menu()->showForm();
     QTest::keyClick(menu(), 'q');
     EXPECT_FALSE(loaded(ScreenId::Viewer));
-    EXPECT_TRUE(program->EndOnUnload) << "the viewer's unload re-armed the flag without ending";
+    EXPECT_TRUE(program->endOnUnload) << "the viewer's unload re-armed the flag without ending";
     EXPECT_GE(doubles.exit.ends, 1);
 }
 
@@ -243,11 +243,13 @@ TEST_F(StartUp, ClosingTheMenuWindowEndsByItself) {
 }
 
 TEST_F(StartUp, ClosingASecondaryWindowEndsAlthoughTheMenuIsLoaded) {
-    for (ui::Label* FrmMain::*area : {&FrmMain::lblSpell, &FrmMain::lblhelp}) {
+    for (ui::Label* MenuScreen::*area :
+         {&MenuScreen::viewLessonsArea, &MenuScreen::getLessonsArea}) {
         doubles.exit.ends = 0;
         start(profile1280(), {1280, 1024});
         clickWindowAt(menu(), centreOf(menu()->*area));
-        ScreenId opened = area == &FrmMain::lblSpell ? ScreenId::Viewer : ScreenId::Information;
+        ScreenId opened =
+            area == &MenuScreen::viewLessonsArea ? ScreenId::Viewer : ScreenId::Information;
         ASSERT_TRUE(loaded(ScreenId::Menu));
         screens->form(opened).close();
         EXPECT_EQ(doubles.exit.ends, 1);

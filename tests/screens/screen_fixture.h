@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "app/layout_profile.h"
-#include "app/program.h"
 #include "app/screens.h"
 #include "platform/testing/recording_services.h"
 #include "player/scripted_player.h"
+#include "program/layout_profile.h"
+#include "program/program.h"
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"

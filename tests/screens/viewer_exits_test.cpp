@@ -1,4 +1,4 @@
-// The stop action, Repoff and the three ways out of the viewer, in both builds.
+// The stop action, storeListPosition and the three ways out of the viewer, in both builds.
 #include <functional>
 
 #include "viewer_fixture.h"
@@ -14,58 +14,58 @@ const QString kVideo = QStringLiteral("c:\\cvglim\\av\\A-0.mpg");
 
 struct StopCase {
     const char* name;
-    std::function<void(FrmSpell&, player::ScriptedPlayer&)> arrange;
+    std::function<void(ViewerScreen&, player::ScriptedPlayer&)> arrange;
 };
 
-void playingMuted(FrmSpell& v, player::ScriptedPlayer& p) {
+void playingMuted(ViewerScreen& v, player::ScriptedPlayer& p) {
     p.setURL(kVideo);
     p.setVisible(true);
     p.settings().setMute(true);
-    v.VideoStarted = 1;
-    v.MuteOn = 1;
-    v.Image1->setVisible(false);
-    v.Image3->setVisible(true);
-    v.Videomute->setVisible(false);
-    v.VideomuteImage->setVisible(false);
-    v.videomuteoff->setVisible(true);
-    v.videomuteoffimage->setVisible(true);
+    v.videoStarted = 1;
+    v.muteOn = 1;
+    v.lessonPicture->setVisible(false);
+    v.splash->setVisible(true);
+    v.muteButton->setVisible(false);
+    v.soundOffPicture->setVisible(false);
+    v.unmuteButton->setVisible(true);
+    v.soundOnPicture->setVisible(true);
 }
 
-void repeating(FrmSpell& v, player::ScriptedPlayer& p) {
+void repeating(ViewerScreen& v, player::ScriptedPlayer& p) {
     playingMuted(v, p);
-    v.PlayMode = 1;
-    v.Arepeat->setVisible(false);
-    v.Arepeatoff->setVisible(true);
-    v.Arepeatoffimage->setVisible(true);
+    v.playMode = PlayMode::Repeat;
+    v.repeatOnButton->setVisible(false);
+    v.repeatOffButton->setVisible(true);
+    v.repeatExitPicture->setVisible(true);
 }
 
-void advancingWhilePaused(FrmSpell& v, player::ScriptedPlayer& p) {
+void advancingWhilePaused(ViewerScreen& v, player::ScriptedPlayer& p) {
     p.setURL(kVideo);
     p.setVisible(true);
     p.controls().pause();
-    v.PlayMode = 2;
-    v.VideoStarted = 1;
-    v.Pauseoff->setVisible(true);
-    v.Pauseoffimage->setVisible(true);
-    v.Videoauto->setVisible(false);
-    v.Arepeatimage->setVisible(false);
-    v.Videoautoff->setVisible(true);
-    v.videoautoffimage->setVisible(true);
-    v.Image2->setVisible(false);
+    v.playMode = PlayMode::Advance;
+    v.videoStarted = 1;
+    v.continueButton->setVisible(true);
+    v.continuePicture->setVisible(true);
+    v.advanceOnButton->setVisible(false);
+    v.advancePicture->setVisible(false);
+    v.advanceOffButton->setVisible(true);
+    v.advanceExitPicture->setVisible(true);
+    v.smallPicture->setVisible(false);
 }
 
 // What a deletion leaves behind: the sort button and the mute and auto-advance click
 // areas hidden.
-void afterDeletion(FrmSpell& v, player::ScriptedPlayer&) {
-    v.Label8->setVisible(false);
-    v.Label8image->setVisible(false);
-    v.Videomute->setVisible(false);
-    v.Videoauto->setVisible(false);
-    v.Videoautoimage->setVisible(false);
+void afterDeletion(ViewerScreen& v, player::ScriptedPlayer&) {
+    v.sortButton->setVisible(false);
+    v.sortPicture->setVisible(false);
+    v.muteButton->setVisible(false);
+    v.advanceOnButton->setVisible(false);
+    v.repeatPicture->setVisible(false);
 }
 
 const StopCase kStopCases[] = {
-    {"AtStart", [](FrmSpell&, player::ScriptedPlayer&) {}},
+    {"AtStart", [](ViewerScreen&, player::ScriptedPlayer&) {}},
     {"PlayingMuted", playingMuted},
     {"Repeating", repeating},
     {"AdvancingWhilePaused", advancingWhilePaused},
@@ -78,17 +78,17 @@ TEST_P(StopActionTest, ResetsPlayerAndSlotsAndKeepsMuteOnAndPauseSlot) {
     showViewer();
     for (const StopCase& c : kStopCases) {
         SCOPED_TRACE(c.name);
-        FrmSpell& v = *viewer;
+        ViewerScreen& v = *viewer;
         c.arrange(v, *scripted);
-        const qint16 muteOn = v.MuteOn;
-        const bool pauseActive = !v.Pauseoff->isHidden();
+        const qint16 muteOn = v.muteOn;
+        const bool pauseActive = !v.continueButton->isHidden();
         scripted->clearLog();
 
         v.stopAction();
 
-        EXPECT_EQ(v.PlayMode, 0);
-        EXPECT_EQ(v.VideoStarted, 0);
-        EXPECT_EQ(v.MuteOn, muteOn);
+        EXPECT_EQ(v.playMode, PlayMode::Normal);
+        EXPECT_EQ(v.videoStarted, 0);
+        EXPECT_EQ(v.muteOn, muteOn);
         // The player: stopped, unmuted, hidden and cleared, in this order.
         EXPECT_EQ(scripted->log(), QStringList({"stop", "mute=0", "visible=0", "URL="}));
         EXPECT_EQ(scripted->playState(), player::Stopped);
@@ -96,11 +96,11 @@ TEST_P(StopActionTest, ResetsPlayerAndSlotsAndKeepsMuteOnAndPauseSlot) {
         EXPECT_FALSE(scripted->isVisible());
         EXPECT_EQ(scripted->URL(), QString());
 
-        EXPECT_FALSE(v.Image1->isHidden());
-        EXPECT_FALSE(v.Image2->isHidden());
-        EXPECT_TRUE(v.Image3->isHidden());
-        EXPECT_FALSE(v.Label8->isHidden());
-        EXPECT_FALSE(v.Label8image->isHidden());
+        EXPECT_FALSE(v.lessonPicture->isHidden());
+        EXPECT_FALSE(v.smallPicture->isHidden());
+        EXPECT_TRUE(v.splash->isHidden());
+        EXPECT_FALSE(v.sortButton->isHidden());
+        EXPECT_FALSE(v.sortPicture->isHidden());
         for (IconSlot slot : {IconSlot::Mute, IconSlot::AutoRepeat, IconSlot::AutoAdvance}) {
             const IconSlotControls s = v.iconSlot(slot);
             SCOPED_TRACE(static_cast<int>(slot));
@@ -110,24 +110,24 @@ TEST_P(StopActionTest, ResetsPlayerAndSlotsAndKeepsMuteOnAndPauseSlot) {
             EXPECT_TRUE(s.secondClickArea->isHidden());
         }
         // The pause slot is left as it was.
-        EXPECT_EQ(!v.Pauseoff->isHidden(), pauseActive);
-        EXPECT_EQ(!v.Pauseoffimage->isHidden(), pauseActive);
-        EXPECT_FALSE(v.pause->isHidden());
-        EXPECT_FALSE(v.Pauseimage->isHidden());
+        EXPECT_EQ(!v.continueButton->isHidden(), pauseActive);
+        EXPECT_EQ(!v.continuePicture->isHidden(), pauseActive);
+        EXPECT_FALSE(v.pauseButton->isHidden());
+        EXPECT_FALSE(v.pausePicture->isHidden());
     }
 }
 
 TEST_P(StopActionTest, ClickOnStopRunsIt) {
     showViewer();
     repeating(*viewer, *scripted);
-    clickWindowAt(viewer.get(), viewer->stop->geometry().center());
-    EXPECT_EQ(viewer->PlayMode, 0);
+    clickWindowAt(viewer.get(), viewer->stopButton->geometry().center());
+    EXPECT_EQ(viewer->playMode, PlayMode::Normal);
     EXPECT_FALSE(scripted->isVisible());
-    EXPECT_TRUE(viewer->Arepeatoff->isHidden());
+    EXPECT_TRUE(viewer->repeatOffButton->isHidden());
 }
 
 // ---------------------------------------------------------------------------------------
-// Repoff
+// storeListPosition
 
 using RepoffTest = ViewerFixture;
 
@@ -142,16 +142,16 @@ TEST_P(RepoffTest, StoresListPositionAndKeepsEverythingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.valueB.toStdString());
-        viewer->List1->clear();
+        viewer->lessonList->clear();
         fillList(c.entries);
-        viewer->List1->setCurrentRow(c.selected);
+        viewer->lessonList->setCurrentRow(c.selected);
         const QByteArray before = indexBytes();
 
-        ASSERT_TRUE(viewer->Repoff());
+        ASSERT_TRUE(viewer->storeListPosition());
 
         EXPECT_EQ(indexBytes(), withValueB(before, c.valueB));
-        EXPECT_EQ(viewer->CurrentRecord.field(store::Field::ValueB), QString(c.valueB));
-        EXPECT_EQ(viewer->CurrentRecord.trimmedCode(), QStringLiteral("SETTINGS"));
+        EXPECT_EQ(viewer->currentRecord.field(store::Field::ValueB), QString(c.valueB));
+        EXPECT_EQ(viewer->currentRecord.trimmedCode(), QStringLiteral("SETTINGS"));
     }
     EXPECT_TRUE(doubles.exit.failures.isEmpty());
     EXPECT_EQ(doubles.exit.ends, 0);
@@ -162,23 +162,23 @@ TEST_P(RepoffTest, ShutsPlayerDownAndResetsAutoRepeatSlot) {
     repeating(*viewer, *scripted);
     scripted->clearLog();
 
-    ASSERT_TRUE(viewer->Repoff());
+    ASSERT_TRUE(viewer->storeListPosition());
 
     EXPECT_EQ(scripted->log(), QStringList({"stop", "visible=0", "URL=", "enabled=0"}));
-    EXPECT_TRUE(viewer->Image3->isHidden());
-    EXPECT_FALSE(viewer->Arepeat->isHidden());
-    EXPECT_FALSE(viewer->Arepeatimage->isHidden());
-    EXPECT_TRUE(viewer->Arepeatoff->isHidden());
-    EXPECT_TRUE(viewer->Arepeatoffimage->isHidden());
-    // Repoff is not the stop action: the play mode and the mute slot stay.
-    EXPECT_EQ(viewer->PlayMode, 1);
-    EXPECT_FALSE(viewer->videomuteoff->isHidden());
+    EXPECT_TRUE(viewer->splash->isHidden());
+    EXPECT_FALSE(viewer->repeatOnButton->isHidden());
+    EXPECT_FALSE(viewer->advancePicture->isHidden());
+    EXPECT_TRUE(viewer->repeatOffButton->isHidden());
+    EXPECT_TRUE(viewer->repeatExitPicture->isHidden());
+    // storeListPosition is not the stop action: the play mode and the mute slot stay.
+    EXPECT_EQ(viewer->playMode, PlayMode::Repeat);
+    EXPECT_FALSE(viewer->unmuteButton->isHidden());
 }
 
 TEST_P(RepoffTest, MissingIndexFolderEndsProgramWithReport) {
     ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim/wd"))).removeRecursively());
 
-    EXPECT_FALSE(viewer->Repoff());
+    EXPECT_FALSE(viewer->storeListPosition());
 
     ASSERT_EQ(doubles.exit.failures.size(), 1);
     const QString report = doubles.exit.failures.first();
@@ -196,13 +196,13 @@ using WaysOutTest = ViewerFixture;
 TEST_P(WaysOutTest, MainMenuButtonStopsStoresStartsStepview1AndEnds) {
     showViewer();
     fillList(20);
-    viewer->List1->setCurrentRow(12);
+    viewer->lessonList->setCurrentRow(12);
     repeating(*viewer, *scripted);
     const QByteArray before = indexBytes();
 
-    clickWindowAt(viewer.get(), viewer->Label4->geometry().center());
+    clickWindowAt(viewer.get(), viewer->mainMenuButton->geometry().center());
 
-    EXPECT_EQ(viewer->PlayMode, 0);
+    EXPECT_EQ(viewer->playMode, PlayMode::Normal);
     EXPECT_EQ(scripted->playState(), player::Stopped);
     EXPECT_FALSE(scripted->isVisible());
     EXPECT_EQ(indexBytes(), withValueB(before, "12  "));
@@ -216,7 +216,7 @@ TEST_P(WaysOutTest, MainMenuButtonStartsNothingWhenListPositionCannotBeStored) {
     showViewer();
     ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim/wd"))).removeRecursively());
 
-    viewer->Label4->clicked();
+    viewer->mainMenuButton->clicked();
 
     EXPECT_EQ(doubles.exit.failures.size(), 1);
     EXPECT_TRUE(doubles.launcher.started.isEmpty());
@@ -227,7 +227,7 @@ TEST_P(WaysOutTest, FailedStartOfStepview1EndsWithReport) {
     showViewer();
     doubles.launcher.succeed = false;
 
-    viewer->Label4->clicked();
+    viewer->mainMenuButton->clicked();
 
     EXPECT_EQ(doubles.launcher.started, QStringList{kStepview1});
     ASSERT_EQ(doubles.exit.failures.size(), 1);
@@ -238,24 +238,24 @@ TEST_P(WaysOutTest, FailedStartOfStepview1EndsWithReport) {
 TEST_P(WaysOutTest, DatafullStartsStepview1AndEndsWithoutStoringAnything) {
     showViewer();
     fillList(20);
-    viewer->List1->setCurrentRow(12);
+    viewer->lessonList->setCurrentRow(12);
     // Repeat on, with the player hidden: a shown player lies in front of the message.
-    viewer->PlayMode = 1;
-    viewer->Arepeatoff->setVisible(true);
+    viewer->playMode = PlayMode::Repeat;
+    viewer->repeatOffButton->setVisible(true);
     scripted->setURL(kVideo);
     scripted->clearLog();
-    viewer->datafull->setVisible(true);
+    viewer->indexFullNotice->setVisible(true);
     const QByteArray before = indexBytes();
 
-    clickWindowAt(viewer.get(), viewer->datafull->geometry().center());
+    clickWindowAt(viewer.get(), viewer->indexFullNotice->geometry().center());
 
     EXPECT_EQ(indexBytes(), before);
     EXPECT_EQ(doubles.launcher.started, QStringList{kStepview1});
     EXPECT_EQ(doubles.exit.ends, 1);
-    // Neither the stop action nor Repoff ran.
+    // Neither the stop action nor storeListPosition ran.
     EXPECT_TRUE(scripted->log().isEmpty());
-    EXPECT_EQ(viewer->PlayMode, 1);
-    EXPECT_FALSE(viewer->Arepeatoff->isHidden());
+    EXPECT_EQ(viewer->playMode, PlayMode::Repeat);
+    EXPECT_FALSE(viewer->repeatOffButton->isHidden());
 }
 
 TEST_P(WaysOutTest, ClosingWindowStopsStoresAndAppliesEndOnUnload) {
@@ -264,9 +264,9 @@ TEST_P(WaysOutTest, ClosingWindowStopsStoresAndAppliesEndOnUnload) {
         restart();
         showViewer();
         fillList(3);
-        viewer->List1->setCurrentRow(0);
+        viewer->lessonList->setCurrentRow(0);
         playingMuted(*viewer, *scripted);
-        program->EndOnUnload = endOnUnload;
+        program->endOnUnload = endOnUnload;
         const QByteArray before = indexBytes();
 
         viewer->close();
@@ -281,7 +281,7 @@ TEST_P(WaysOutTest, ClosingWindowStopsStoresAndAppliesEndOnUnload) {
         // Set: the user closed the window and the program ends. Cleared: code unloaded it;
         // the flag is armed again and the program goes on.
         EXPECT_EQ(doubles.exit.ends, endOnUnload ? 1 : 0);
-        EXPECT_TRUE(program->EndOnUnload);
+        EXPECT_TRUE(program->endOnUnload);
     }
 }
 
@@ -290,15 +290,15 @@ TEST_P(WaysOutTest, UnloadEndsProgramWhenListPositionCannotBeStored) {
         SCOPED_TRACE(endOnUnload);
         restart();
         showViewer();
-        program->EndOnUnload = endOnUnload;
+        program->endOnUnload = endOnUnload;
         ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim/wd"))).removeRecursively());
 
         viewer->unloadForm();
 
-        // The report ends the program; the EndOnUnload test is not reached.
+        // The report ends the program; the endOnUnload test is not reached.
         EXPECT_EQ(doubles.exit.failures.size(), 1);
         EXPECT_EQ(doubles.exit.ends, 0);
-        EXPECT_EQ(program->EndOnUnload, endOnUnload);
+        EXPECT_EQ(program->endOnUnload, endOnUnload);
         EXPECT_TRUE(doubles.launcher.started.isEmpty());
     }
 }

@@ -15,17 +15,17 @@
 #include <memory>
 #include <ostream>
 
-#include "app/layout_profile.h"
-#include "app/program.h"
 #include "platform/paths.h"
 #include "platform/testing/recording_services.h"
 #include "player/scripted_player.h"
+#include "program/layout_profile.h"
+#include "program/program.h"
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
 #include "tests/screens/mouse.h"
 #include "tests/support/test_library.h"
-#include "viewer/frm_spell.h"
+#include "viewer/viewer_screen.h"
 
 namespace stepview {
 // Test parameters print as the build's name.
@@ -69,7 +69,7 @@ protected:
     }
 
     void makeViewer() {
-        viewer = std::make_unique<FrmSpell>(*program);
+        viewer = std::make_unique<ViewerScreen>(*program);
         // A play started by a click ends by itself instead of waiting for the test.
         scripted->setPlaysEndAfterReads(1);
     }
@@ -78,7 +78,7 @@ protected:
     void restart() {
         viewer.reset();
         doubles = platform::testing::RecordingServices{};
-        program->EndOnUnload = false;
+        program->endOnUnload = false;
         ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd")));
         writeIndex();
         makeViewer();
@@ -130,13 +130,14 @@ protected:
     }
 
     void fillList(int entries) {
-        for (int i = 0; i < entries; ++i) viewer->List1->addItem(QStringLiteral("L-%1").arg(i));
+        for (int i = 0; i < entries; ++i)
+            viewer->lessonList->addItem(QStringLiteral("L-%1").arg(i));
     }
 
     TestLibrary drive;
     platform::testing::RecordingServices doubles;
     std::unique_ptr<Program> program;
-    std::unique_ptr<FrmSpell> viewer;
+    std::unique_ptr<ViewerScreen> viewer;
     player::ScriptedPlayer* scripted = nullptr;
 };
 

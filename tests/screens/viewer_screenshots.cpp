@@ -27,26 +27,26 @@ TEST_P(ViewerScreenshot, AtStart) {
 
 TEST_P(ViewerScreenshot, MessagesAndSecondStates) {
     showViewer();
-    FrmSpell& v = *viewer;
+    ViewerScreen& v = *viewer;
     for (int i = 0; i < 12; ++i) {
-        v.List1->addItem(QStringLiteral("A-%1         \t\t- Lesson number %1").arg(i));
+        v.lessonList->addItem(QStringLiteral("A-%1         \t\t- Lesson number %1").arg(i));
     }
-    v.List1->setCurrentRow(2);
-    v.Label1->setCaption(QStringLiteral(" A-2 "));
-    v.Label3->setCaption(QStringLiteral("Lesson number 2").leftJustified(80));
-    v.Wordel->setCaption(QStringLiteral("       DELETE THIS LESSON?"));
-    for (QWidget* w : std::initializer_list<QWidget*>{v.Wordel, v.Wordelyes, v.Wordelno,
-                                                      v.Pauseoffimage, v.videomuteoffimage,
-                                                      v.Arepeatoffimage, v.videoautoffimage}) {
+    v.lessonList->setCurrentRow(2);
+    v.codeCaption->setCaption(QStringLiteral(" A-2 "));
+    v.descriptionCaption->setCaption(QStringLiteral("Lesson number 2").leftJustified(80));
+    v.deletePrompt->setCaption(QStringLiteral("       DELETE THIS LESSON?"));
+    for (QWidget* w : std::initializer_list<QWidget*>{v.deletePrompt, v.deleteYes, v.deleteNo,
+                                                      v.continuePicture, v.soundOnPicture,
+                                                      v.repeatExitPicture, v.advanceExitPicture}) {
         w->setVisible(true);
     }
-    v.Arepeatimage->setVisible(false);
+    v.advancePicture->setVisible(false);
     save(viewer.get(), QStringLiteral("viewer-%1-prompt.png").arg(profileOf(GetParam()).name));
-    v.Wordel->setVisible(false);
-    v.Wordelyes->setVisible(false);
-    v.Wordelno->setVisible(false);
-    v.WordNo->setVisible(true);
-    v.datafull->setVisible(true);
+    v.deletePrompt->setVisible(false);
+    v.deleteYes->setVisible(false);
+    v.deleteNo->setVisible(false);
+    v.homeLessonNotice->setVisible(true);
+    v.indexFullNotice->setVisible(true);
     save(viewer.get(), QStringLiteral("viewer-%1-messages.png").arg(profileOf(GetParam()).name));
 }
 

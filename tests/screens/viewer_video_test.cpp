@@ -19,18 +19,18 @@
 
 #include <memory>
 
-#include "app/layout_profile.h"
-#include "app/program.h"
 #include "app/screens.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/qt_video_player.h"
+#include "program/layout_profile.h"
+#include "program/program.h"
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
 #include "tests/screens/mouse.h"
 #include "tests/support/test_library.h"
-#include "viewer/frm_spell.h"
+#include "viewer/viewer_screen.h"
 
 #ifndef STEPVIEW_ARTIFACTS_DIR
 #error "STEPVIEW_ARTIFACTS_DIR must name the folder the pictures go to"
@@ -133,15 +133,15 @@ protected:
 
 TEST_P(ViewerVideoTest, PlaysOverThePictureAreaAndStopsOnTheStopIcon) {
     const LayoutProfile& profile = profileOf(GetParam());
-    auto& viewer = static_cast<FrmSpell&>(screens->form(ScreenId::Viewer));
+    auto& viewer = static_cast<ViewerScreen&>(screens->form(ScreenId::Viewer));
     viewer.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, kBoundMs));
     ASSERT_NE(real, nullptr);
-    player::VideoPlayer& wmp = *viewer.WindowsMediaPlayer1;
+    player::VideoPlayer& wmp = *viewer.player;
 
     // The lesson on show, as at start.
-    ASSERT_TRUE(viewer.Image1->loadPicture(kPicture));
-    ASSERT_TRUE(viewer.Image2->loadPicture(kPicture));
+    ASSERT_TRUE(viewer.lessonPicture->loadPicture(kPicture));
+    ASSERT_TRUE(viewer.smallPicture->loadPicture(kPicture));
     QTest::qWait(200);  // lets the window repaint before it is taken
     save(grabOnScreen(&viewer), QStringLiteral("viewer-%1-start.png").arg(profile.name));
 
@@ -174,12 +174,12 @@ TEST_P(ViewerVideoTest, PlaysOverThePictureAreaAndStopsOnTheStopIcon) {
         << "the player's area shows no video";
 
     // A real click on the stop icon: the stop action.
-    clickWindowAt(&viewer, centreOf(viewer.stop));
+    clickWindowAt(&viewer, centreOf(viewer.stopButton));
     EXPECT_TRUE(QTest::qWaitFor([&] { return wmp.playState() == player::Stopped; }, kBoundMs))
         << "playState " << wmp.playState();
     EXPECT_FALSE(wmp.isVisible());
     EXPECT_EQ(wmp.URL(), QString());
-    EXPECT_TRUE(viewer.Image1->isVisible());
+    EXPECT_TRUE(viewer.lessonPicture->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ViewerVideoTest,

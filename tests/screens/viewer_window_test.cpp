@@ -18,29 +18,30 @@ TEST_P(ViewerWindowTest, WindowHasBuildSizeCaptionAndEmptyState) {
     const QString gap = GetParam() == Build::Screen1024 ? " " : "  ";
     EXPECT_EQ(viewer->windowTitle(), "Corvanta Dezod Glimmet v2.01" + gap + "www.corvanta.example");
 
-    for (qint16 value : {viewer->CurrentSlot, viewer->LastSelectedSlot, viewer->PlayMode,
-                         viewer->MuteOn, viewer->VideoStarted, viewer->TableScanned}) {
+    EXPECT_EQ(viewer->playMode, PlayMode::Normal);
+    for (qint16 value : {viewer->currentSlot, viewer->lastSelectedSlot, viewer->muteOn,
+                         viewer->videoStarted, viewer->tableScanned}) {
         EXPECT_EQ(value, 0);
     }
-    EXPECT_EQ(viewer->CurrentRecord, store::LessonRecord());
-    EXPECT_EQ(viewer->LessonTable.size(), 1000u);
-    EXPECT_EQ(viewer->List1->count(), 0);
-    EXPECT_TRUE(viewer->Label1->caption().isEmpty());
-    EXPECT_TRUE(viewer->Label3->caption().isEmpty());
+    EXPECT_EQ(viewer->currentRecord, store::LessonRecord());
+    EXPECT_EQ(viewer->lessonTable.size(), 1000u);
+    EXPECT_EQ(viewer->lessonList->count(), 0);
+    EXPECT_TRUE(viewer->codeCaption->caption().isEmpty());
+    EXPECT_TRUE(viewer->descriptionCaption->caption().isEmpty());
 }
 
 TEST_P(ViewerWindowTest, CaptionsOfHeaderAndMessages) {
-    EXPECT_EQ(viewer->Label11->caption(), " Lessons Code               Short Description");
-    EXPECT_EQ(viewer->datafull->caption(),
+    EXPECT_EQ(viewer->listHeader->caption(), " Lessons Code               Short Description");
+    EXPECT_EQ(viewer->indexFullNotice->caption(),
               "      Data base is full!!                 Please Delete some Lessons          "
               "Click Here to Continue.");
-    EXPECT_EQ(viewer->WordNo->caption(), "Sorry this Page is not allowed to be deleted.");
-    EXPECT_EQ(viewer->Wordelyes->caption(), "YES");
-    EXPECT_EQ(viewer->Wordelno->caption(), "NO");
-    EXPECT_TRUE(viewer->Wordel->caption().isEmpty());
-    EXPECT_EQ(viewer->List1->toolTip(), "Click on Lesson Code to load the Lesson.");
-    EXPECT_EQ(viewer->Pauseoff->toolTip(), "Continue playing video lesson");
-    EXPECT_EQ(viewer->List1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(viewer->homeLessonNotice->caption(), "Sorry this Page is not allowed to be deleted.");
+    EXPECT_EQ(viewer->deleteYes->caption(), "YES");
+    EXPECT_EQ(viewer->deleteNo->caption(), "NO");
+    EXPECT_TRUE(viewer->deletePrompt->caption().isEmpty());
+    EXPECT_EQ(viewer->lessonList->toolTip(), "Click on Lesson Code to load the Lesson.");
+    EXPECT_EQ(viewer->continueButton->toolTip(), "Continue playing video lesson");
+    EXPECT_EQ(viewer->lessonList->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_P(ViewerWindowTest, LoadingStopsDisablesAndHidesPlayer) {
@@ -53,32 +54,21 @@ TEST_P(ViewerWindowTest, LoadingStopsDisablesAndHidesPlayer) {
 
 TEST_P(ViewerWindowTest, AtStartVisibility) {
     showViewer();
-    FrmSpell& v = *viewer;
+    ViewerScreen& v = *viewer;
     const QList<QWidget*> shown = {
-        v.Image2,         v.Label1,       v.Label3,      v.Label11,        v.List1,
-        v.Image1,         v.Image4,       v.Label4,      v.Label5image,    v.Label5,
-        v.Label6image,    v.Label6,       v.Label2image, v.Label2,         v.Pauseimage,
-        v.pause,          v.Stopimage,    v.stop,        v.VideomuteImage, v.Videomute,
-        v.Videoautoimage, v.Arepeatimage, v.Videoauto,   v.Label8image,    v.Label8,
-        v.Label7image,    v.Label7,
+        v.smallPicture,    v.codeCaption,    v.descriptionCaption, v.listHeader,
+        v.lessonList,      v.lessonPicture,  v.mainMenuPicture,    v.mainMenuButton,
+        v.previousPicture, v.previousButton, v.nextPicture,        v.nextButton,
+        v.playPicture,     v.playButton,     v.pausePicture,       v.pauseButton,
+        v.stopPicture,     v.stopButton,     v.soundOffPicture,    v.muteButton,
+        v.repeatPicture,   v.advancePicture, v.advanceOnButton,    v.sortPicture,
+        v.sortButton,      v.deletePicture,  v.deleteButton,
     };
     const QList<QWidget*> hidden = {
-        v.Image3,
-        v.datafull,
-        v.WordNo,
-        v.Wordel,
-        v.Wordelyes,
-        v.Wordelno,
-        v.Pauseoffimage,
-        v.Pauseoff,
-        v.videomuteoffimage,
-        v.videomuteoff,
-        v.Arepeat,
-        v.Arepeatoffimage,
-        v.Arepeatoff,
-        v.videoautoffimage,
-        v.Videoautoff,
-        v.WindowsMediaPlayer1->widget(),
+        v.splash,          v.indexFullNotice,    v.homeLessonNotice, v.deletePrompt,
+        v.deleteYes,       v.deleteNo,           v.continuePicture,  v.continueButton,
+        v.soundOnPicture,  v.unmuteButton,       v.repeatOnButton,   v.repeatExitPicture,
+        v.repeatOffButton, v.advanceExitPicture, v.advanceOffButton, v.player->widget(),
     };
     for (int i = 0; i < shown.size(); ++i) EXPECT_TRUE(shown[i]->isVisible()) << "shown #" << i;
     for (int i = 0; i < hidden.size(); ++i) EXPECT_TRUE(hidden[i]->isHidden()) << "hidden #" << i;
@@ -92,15 +82,15 @@ TEST_P(ViewerWindowTest, ControlsLieInsideWindowAndIconRowBelowPictureArea) {
             EXPECT_TRUE(client.contains(widget->geometry())) << widget->metaObject()->className();
         }
     }
-    const QRect pictureArea = viewer->Image1->geometry();
-    EXPECT_EQ(viewer->WindowsMediaPlayer1->widget()->geometry(),
-              ui::toPixels(layout.WindowsMediaPlayer1));
-    for (QWidget* message : std::initializer_list<QWidget*>{viewer->Image3, viewer->datafull,
-                                                            viewer->WordNo, viewer->Wordel}) {
+    const QRect pictureArea = viewer->lessonPicture->geometry();
+    EXPECT_EQ(viewer->player->widget()->geometry(), ui::toPixels(layout.player));
+    for (QWidget* message :
+         std::initializer_list<QWidget*>{viewer->splash, viewer->indexFullNotice,
+                                         viewer->homeLessonNotice, viewer->deletePrompt}) {
         EXPECT_TRUE(pictureArea.contains(message->geometry()));
     }
-    EXPECT_TRUE(viewer->Wordel->geometry().contains(viewer->Wordelyes->geometry()));
-    EXPECT_TRUE(viewer->Wordel->geometry().contains(viewer->Wordelno->geometry()));
+    EXPECT_TRUE(viewer->deletePrompt->geometry().contains(viewer->deleteYes->geometry()));
+    EXPECT_TRUE(viewer->deletePrompt->geometry().contains(viewer->deleteNo->geometry()));
 
     QRect previous;
     for (int i = 0; i < kIconSlotCount; ++i) {
@@ -114,7 +104,7 @@ TEST_P(ViewerWindowTest, ControlsLieInsideWindowAndIconRowBelowPictureArea) {
             EXPECT_EQ(slot.secondClickArea->geometry(), slot.clickArea->geometry());
         }
         EXPECT_GT(slot.picture->y(), pictureArea.bottom());
-        EXPECT_GT(slot.picture->y(), viewer->WindowsMediaPlayer1->widget()->geometry().bottom());
+        EXPECT_GT(slot.picture->y(), viewer->player->widget()->geometry().bottom());
         if (i > 0) {
             EXPECT_GT(slot.picture->x(), previous.right());
         }
@@ -123,14 +113,15 @@ TEST_P(ViewerWindowTest, ControlsLieInsideWindowAndIconRowBelowPictureArea) {
 }
 
 TEST_P(ViewerWindowTest, StackingOfLargePictureArea) {
-    FrmSpell& v = *viewer;
+    ViewerScreen& v = *viewer;
     // Front first.
-    const QList<QWidget*> order = {v.Image3, v.datafull, v.WordNo, v.Wordelno, v.Wordel, v.Image1};
+    const QList<QWidget*> order = {v.splash,   v.indexFullNotice, v.homeLessonNotice,
+                                   v.deleteNo, v.deletePrompt,    v.lessonPicture};
     for (int i = 0; i + 1 < order.size(); ++i) EXPECT_TRUE(inFront(order[i], order[i + 1])) << i;
-    EXPECT_TRUE(inFront(v.Wordelyes, v.Wordel));
-    EXPECT_TRUE(inFront(v.WordNo, v.Wordelyes));
+    EXPECT_TRUE(inFront(v.deleteYes, v.deletePrompt));
+    EXPECT_TRUE(inFront(v.homeLessonNotice, v.deleteYes));
     // The player lies in front of every picture and label of the window.
-    QWidget* video = v.WindowsMediaPlayer1->widget();
+    QWidget* video = v.player->widget();
     for (QObject* child : v.children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget && widget != video) {
@@ -140,16 +131,16 @@ TEST_P(ViewerWindowTest, StackingOfLargePictureArea) {
 }
 
 TEST_P(ViewerWindowTest, StackingWithinIconSlots) {
-    FrmSpell& v = *viewer;
+    ViewerScreen& v = *viewer;
     struct Pair {
         QWidget* front;
         QWidget* back;
     };
     const Pair pairs[] = {
-        {v.Pauseoff, v.pause},         {v.Pauseoffimage, v.Pauseimage},
-        {v.videomuteoff, v.Videomute}, {v.videomuteoffimage, v.VideomuteImage},
-        {v.Arepeatoff, v.Arepeat},     {v.Arepeatoffimage, v.Videoautoimage},
-        {v.Videoautoff, v.Videoauto},  {v.Arepeatimage, v.videoautoffimage},
+        {v.continueButton, v.pauseButton},       {v.continuePicture, v.pausePicture},
+        {v.unmuteButton, v.muteButton},          {v.soundOnPicture, v.soundOffPicture},
+        {v.repeatOffButton, v.repeatOnButton},   {v.repeatExitPicture, v.repeatPicture},
+        {v.advanceOffButton, v.advanceOnButton}, {v.advancePicture, v.advanceExitPicture},
     };
     for (const Pair& p : pairs) EXPECT_TRUE(inFront(p.front, p.back));
 }
@@ -158,21 +149,21 @@ TEST_P(ViewerWindowTest, StackingWithinIconSlots) {
 // front visible click area; pictures never take them.
 TEST_P(ViewerWindowTest, ClickReachesFrontVisibleClickArea) {
     showViewer();
-    FrmSpell& v = *viewer;
+    ViewerScreen& v = *viewer;
     QStringList clicks;
     QMap<ui::Label*, QString> names;
     auto watch = [&](ui::Label* label, const char* name) {
         names[label] = name;
         QObject::connect(label, &ui::Label::clicked, [&clicks, name] { clicks << name; });
     };
-    watch(v.pause, "pause");
-    watch(v.Pauseoff, "Pauseoff");
-    watch(v.Videomute, "Videomute");
-    watch(v.videomuteoff, "videomuteoff");
-    watch(v.Arepeat, "Arepeat");
-    watch(v.Arepeatoff, "Arepeatoff");
-    watch(v.Videoauto, "Videoauto");
-    watch(v.Videoautoff, "Videoautoff");
+    watch(v.pauseButton, "pause");
+    watch(v.continueButton, "continueButton");
+    watch(v.muteButton, "muteButton");
+    watch(v.unmuteButton, "unmuteButton");
+    watch(v.repeatOnButton, "repeatOnButton");
+    watch(v.repeatOffButton, "repeatOffButton");
+    watch(v.advanceOnButton, "advanceOnButton");
+    watch(v.advanceOffButton, "advanceOffButton");
 
     struct Visibility {
         bool first;
@@ -207,7 +198,7 @@ TEST_P(ViewerWindowTest, ClickReachesFrontVisibleClickArea) {
 
 TEST_P(ViewerWindowTest, ClickOnOneStateSlotsReachesItsClickArea) {
     showViewer();
-    FrmSpell& v = *viewer;
+    ViewerScreen& v = *viewer;
     for (IconSlot slotId : {IconSlot::Previous, IconSlot::Next, IconSlot::Play, IconSlot::Stop,
                             IconSlot::Sort, IconSlot::Delete}) {
         SCOPED_TRACE(static_cast<int>(slotId));

@@ -3,13 +3,15 @@
 #include <QSize>
 #include <QString>
 
-#include "app/menu_layout.h"
-#include "app/vendor_site.h"
-#include "info/info_layout.h"
+#include "program/vendor_site.h"
 #include "ui/twips.h"
-#include "viewer/viewer_layout.h"
 
 namespace stepview {
+
+// Each screen keeps its own geometry of both builds; the profile refers to it.
+struct MenuLayout;
+struct InfoLayout;
+struct ViewerLayout;
 
 // The two builds: stepview1 laid out for 1024 x 768, stepview2 for 1280 x 1024.
 enum class Build { Screen1024, Screen1280 };

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/layout_profile.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "player/video_player.h"
+#include "program/layout_profile.h"
 
 namespace ui = stepview::ui;
 
@@ -43,7 +43,7 @@ struct Program {
     // True: if the viewer or the information screen unloads now, the user closed its window
     // and the program ends. Code that unloads a screen while changing screens clears it
     // immediately before the unload.
-    bool EndOnUnload = false;
+    bool endOnUnload = false;
 
     // Starts an executable by its Windows path and ends the program at once, as the hand-over
     // at start-up and the returns to the main menu do. Where it cannot be started, says so
@@ -59,10 +59,10 @@ struct Program {
 
     // The last step of the viewer's and the information screen's unload handling.
     void endOnUnloadTest() {
-        if (EndOnUnload) {
+        if (endOnUnload) {
             os.exit.endNow();
         } else {
-            EndOnUnload = true;
+            endOnUnload = true;
         }
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "program/program.h"
 #include "store/lesson_record.h"
 #include "ui/form.h"
 #include "ui/label.h"
@@ -9,16 +9,16 @@ namespace stepview {
 
 // The main menu. Its loading is the program's start-up: the screen check, the settings
 // record, and the viewer opened at once where the settings ask for it.
-class FrmMain final : public ui::Form {
+class MenuScreen final : public ui::Form {
     Q_OBJECT
 public:
-    explicit FrmMain(Program& program);
+    explicit MenuScreen(Program& program);
 
     // Controls, topmost first.
-    ui::Label* wrongres;
-    ui::Label* lblQuit;
-    ui::Label* lblhelp;
-    ui::Label* lblSpell;
+    ui::Label* wrongScreenNotice;
+    ui::Label* quitArea;
+    ui::Label* getLessonsArea;
+    ui::Label* viewLessonsArea;
 
     // The settings record as the start-up read it.
     const store::LessonRecord& settings() const { return settings_; }

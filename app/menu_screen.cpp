@@ -1,4 +1,6 @@
-#include "app/frm_main.h"
+#include "app/menu_screen.h"
+
+#include "app/menu_layout.h"
 
 #include "app/resolution_dispatch.h"
 #include "assets/assets.h"
@@ -9,45 +11,46 @@
 
 namespace stepview {
 
-FrmMain::FrmMain(Program& program)
+MenuScreen::MenuScreen(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
     const MenuLayout& layout = program.profile.menu;
     setWindowIcon(assets::windowIcon());
     setBackground(assets::menuBackground(
-        program.profile.designScreen(), size(), ui::toPixels(layout.lblSpell),
-        ui::toPixels(layout.lblhelp), ui::toPixels(layout.lblQuit)));
+        program.profile.designScreen(), size(), ui::toPixels(layout.viewLessonsArea),
+        ui::toPixels(layout.getLessonsArea), ui::toPixels(layout.quitArea)));
 
     // Created back to front: the last one lies on top.
-    lblSpell = new ui::Label(this, layout.lblSpell);
-    lblhelp = new ui::Label(this, layout.lblhelp);
-    lblQuit = new ui::Label(this, layout.lblQuit);
-    wrongres = new ui::Label(this, layout.wrongres);
-    wrongres->setCaption(layout.wrongresCaption);
-    wrongres->setBorder(true);
-    wrongres->setBackColor(ui::kDefaultFace);
-    wrongres->setForeColor(ui::kDefaultText);
-    wrongres->setFont(ui::classicFont(QStringLiteral("MS Sans Serif"), 12));
-    wrongres->setVisible(false);
+    viewLessonsArea = new ui::Label(this, layout.viewLessonsArea);
+    getLessonsArea = new ui::Label(this, layout.getLessonsArea);
+    quitArea = new ui::Label(this, layout.quitArea);
+    wrongScreenNotice = new ui::Label(this, layout.wrongScreenNotice);
+    wrongScreenNotice->setCaption(layout.wrongScreenCaption);
+    wrongScreenNotice->setBorder(true);
+    wrongScreenNotice->setBackColor(ui::kDefaultFace);
+    wrongScreenNotice->setForeColor(ui::kDefaultText);
+    wrongScreenNotice->setFont(ui::classicFont(QStringLiteral("MS Sans Serif"), 12));
+    wrongScreenNotice->setVisible(false);
 
-    connect(lblSpell, &ui::Label::clicked, this, [this] { open(ScreenId::Viewer, false); });
-    connect(lblhelp, &ui::Label::clicked, this, [this] { open(ScreenId::Information, false); });
-    connect(lblQuit, &ui::Label::clicked, this, &FrmMain::quit);
-    connect(wrongres, &ui::Label::clicked, this, &FrmMain::quit);
+    connect(viewLessonsArea, &ui::Label::clicked, this, [this] { open(ScreenId::Viewer, false); });
+    connect(getLessonsArea, &ui::Label::clicked, this,
+            [this] { open(ScreenId::Information, false); });
+    connect(quitArea, &ui::Label::clicked, this, &MenuScreen::quit);
+    connect(wrongScreenNotice, &ui::Label::clicked, this, &MenuScreen::quit);
 }
 
-void FrmMain::onLoad() {
+void MenuScreen::onLoad() {
     platform::Services& os = program_.os;
 
     const QSize screen = os.screen.primaryScreenSize();
     const DispatchOutcome dispatch =
         resolutionDispatch(program_.profile.build, screen.width(), screen.height());
-    if (dispatch.showWrongres) wrongres->setVisible(true);
+    if (dispatch.showWrongScreenNotice) wrongScreenNotice->setVisible(true);
     if (!dispatch.startExecutable.isEmpty()) {
         program_.startAndEnd(dispatch.startExecutable);
         return;
     }
 
-    program_.EndOnUnload = true;
+    program_.endOnUnload = true;
 
     if (!platform::changeCurrentFolder(store::kDriveRoot)) {
         os.exit.fail(QStringLiteral("Cannot open the lesson library: the folder %1 does not exist.")
@@ -64,13 +67,13 @@ void FrmMain::onLoad() {
     if (store::startsInViewer(settings_)) {
         program_.screens->form(ScreenId::Viewer).showForm();
         hideForm();
-        program_.EndOnUnload = false;
+        program_.endOnUnload = false;
         unloadForm();
         program_.screens->discard(ScreenId::Menu);
     }
 }
 
-void FrmMain::onKeyPress(int charCode) {
+void MenuScreen::onKeyPress(int charCode) {
     if (charCode == 86 || charCode == 118) {
         open(ScreenId::Viewer, true);
     } else if (charCode == 71 || charCode == 103) {
@@ -80,7 +83,7 @@ void FrmMain::onKeyPress(int charCode) {
     }
 }
 
-void FrmMain::open(ScreenId screen, bool unloadMenu) {
+void MenuScreen::open(ScreenId screen, bool unloadMenu) {
     program_.screens->form(screen).showForm();
     hideForm();
     if (unloadMenu) {
@@ -89,9 +92,9 @@ void FrmMain::open(ScreenId screen, bool unloadMenu) {
     }
 }
 
-void FrmMain::quit() {
+void MenuScreen::quit() {
     hideForm();
-    program_.EndOnUnload = false;
+    program_.endOnUnload = false;
     unloadForm();
     if (program_.screens->isLoaded(ScreenId::Viewer)) {
         program_.screens->form(ScreenId::Viewer).unloadForm();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "program/program.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/picture.h"
@@ -9,22 +9,22 @@ namespace stepview {
 
 // The information screen: links to the vendor's pages, the documentation, and the ways
 // back to the main menu.
-class FrmReg final : public ui::Form {
+class InfoScreen final : public ui::Form {
     Q_OBJECT
 public:
-    explicit FrmReg(Program& program);
+    explicit InfoScreen(Program& program);
 
-    ui::Label* Label12;
-    ui::Label* Label3;
-    ui::Label* MemDown;
-    ui::Label* viewlessons;
-    ui::Label* freeDown;
-    ui::Label* Membership;
-    ui::Picture* Image1;
-    ui::Label* Label1;
-    ui::Picture* Image2;
-    ui::Label* Read;
-    ui::Label* nointernet;
+    ui::Label* heading;
+    ui::Label* internetNote;
+    ui::Label* membersDownloadLink;
+    ui::Label* membersLessonsLink;
+    ui::Label* freeDownloadLink;
+    ui::Label* siteLink;
+    ui::Picture* mainMenuPicture;
+    ui::Label* mainMenuButton;
+    ui::Picture* readDocsPicture;
+    ui::Label* readDocsButton;
+    ui::Label* noInternetNotice;
 
     // The page addresses of the link buttons.
     static QString pageAddress(const QString& path);

@@ -1,0 +1,140 @@
+#include "viewer/viewer_screen.h"
+
+#include "assets/assets.h"
+#include "ui/look.h"
+
+namespace stepview {
+
+namespace {
+
+const QString kArial = QStringLiteral("Arial");
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+const QColor kLightOrange{0xFF, 0xC0, 0x80};
+const QColor kDarkGrey{0x40, 0x40, 0x40};
+
+ui::Label* captionBox(QWidget* parent, ui::TwipsRect place, const QColor& back, const QFont& font) {
+    auto* label = new ui::Label(parent, place);
+    label->setBackColor(back);
+    label->setBorder(true);
+    label->setFont(font);
+    return label;
+}
+
+// The YES and NO buttons of the delete prompt: black, yellow text, sized to the caption.
+ui::Label* promptButton(QWidget* parent, ui::TwipsRect place, const QString& caption) {
+    auto* label = new ui::Label(parent, place);
+    label->setBackColor(Qt::black);
+    label->setForeColor(Qt::yellow);
+    label->setBorder(true);
+    label->setFont(ui::classicFont(kSansSerif, 13.5, true));
+    label->setCaption(caption);
+    label->setAutoSize(true);
+    label->setVisible(false);
+    return label;
+}
+
+}  // namespace
+
+ViewerScreen::ViewerScreen(Program& program)
+    : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
+    const ViewerLayout& layout = program.profile.viewer;
+    setWindowIcon(assets::windowIcon());
+    setBackground(assets::viewerBackground(program.profile.designScreen(), size(),
+                                           ui::toPixels(layout.lessonPicture),
+                                           ui::toPixels(layout.rightColumn())));
+
+    createRightColumn(layout);
+    createPictureArea(layout);
+    createIconRow(layout);
+
+    // The player is made last and raised: while shown it lies in front of every picture
+    // and label of the window.
+    Q_ASSERT(program.makePlayer);
+    player = program.makePlayer(this);
+    if (QWidget* video = player->widget()) {
+        video->setGeometry(ui::toPixels(layout.player));
+        video->raise();
+    }
+    player->setEnabled(false);
+    player->setVisible(false);
+
+    connect(stopButton, &ui::Label::clicked, this, &ViewerScreen::stopAction);
+    connect(mainMenuButton, &ui::Label::clicked, this, &ViewerScreen::mainMenuClicked);
+    connect(indexFullNotice, &ui::Label::clicked, this, &ViewerScreen::datafullClicked);
+}
+
+// The player goes before its window and the widget it lives in.
+ViewerScreen::~ViewerScreen() {
+    player.reset();
+}
+
+void ViewerScreen::createRightColumn(const ViewerLayout& layout) {
+    smallPicture = new ui::Picture(this, layout.smallPicture);
+    smallPicture->setBorder(true);
+
+    codeCaption = captionBox(this, layout.codeCaption, Qt::white,
+                             ui::classicFont(kArial, layout.codeCaptionPoints, true));
+    descriptionCaption = captionBox(this, layout.descriptionCaption, Qt::white,
+                                    ui::classicFont(kArial, layout.descriptionPoints));
+    descriptionCaption->setWordWrap(true);
+
+    listHeader =
+        captionBox(this, layout.listHeader, kLightOrange, ui::classicFont(kSansSerif, 9.75));
+    listHeader->setCaption(QStringLiteral(" Lessons Code") + QString(15, u' ') +
+                           QStringLiteral("Short Description"));
+
+    lessonList = new QListWidget(this);
+    lessonList->setGeometry(ui::toPixels(layout.lessonList));
+    lessonList->setFont(ui::classicFont(QStringLiteral("Arial Narrow"), layout.listPoints));
+    QPalette palette = lessonList->palette();
+    palette.setColor(QPalette::Text, layout.listText);
+    palette.setColor(QPalette::Base, Qt::white);
+    lessonList->setPalette(palette);
+    lessonList->setToolTip(QStringLiteral("Click on Lesson Code to load the Lesson."));
+    lessonList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lessonList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lessonList->setUniformItemSizes(true);
+}
+
+void ViewerScreen::createPictureArea(const ViewerLayout& layout) {
+    // Created back to front: the last one lies on top.
+    lessonPicture = new ui::Picture(this, layout.lessonPicture);
+    lessonPicture->setBorder(true);
+
+    deletePrompt =
+        captionBox(this, overlay::deletePrompt, Qt::red, ui::classicFont(kSansSerif, 13.5, true));
+    deletePrompt->setForeColor(kDarkGrey);
+    deletePrompt->setVisible(false);
+    deleteYes = promptButton(this, overlay::deleteYes, QStringLiteral("YES"));
+    deleteNo = promptButton(this, overlay::deleteNo, QStringLiteral("NO"));
+
+    homeLessonNotice =
+        captionBox(this, overlay::homeLessonNotice, Qt::yellow, ui::classicFont(kSansSerif, 18));
+    homeLessonNotice->setCaption(QStringLiteral("Sorry this Page is not allowed to be deleted."));
+    homeLessonNotice->setVisible(false);
+
+    indexFullNotice = new ui::Label(this, overlay::indexFullNotice);
+    indexFullNotice->setBackColor(Qt::red);
+    indexFullNotice->setFont(ui::classicFont(kSansSerif, 24, true));
+    indexFullNotice->setCaption(QString(6, u' ') + QStringLiteral("Data base is full!!") +
+                                QString(17, u' ') + QStringLiteral("Please Delete some Lessons") +
+                                QString(10, u' ') + QStringLiteral("Click Here to Continue."));
+    indexFullNotice->setVisible(false);
+
+    splash = new ui::Picture(this, layout.splash);
+    splash->setPicture(assets::splash());
+    splash->setVisible(false);
+}
+
+// Loading: the player is stopped, disabled and hidden. The lesson list is filled by the
+// lesson table's load.
+void ViewerScreen::onLoad() {
+    player->controls().stop();
+    lessonList->clear();
+    player->setEnabled(false);
+    player->setVisible(false);
+    player->controls().stop();
+}
+
+}  // namespace stepview

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QListWidget>
+#include <QString>
+
+#include <memory>
+
+#include "player/video_player.h"
+#include "program/program.h"
+#include "store/lesson_record.h"
+#include "ui/form.h"
+#include "ui/label.h"
+#include "ui/picture.h"
+#include "viewer/lesson_table.h"
+#include "viewer/viewer_layout.h"
+
+namespace stepview {
+
+// The executable every way out of the viewer starts, in both builds; on a 1280 x 1024
+// screen it hands over to stepview2 again.
+inline const QString kViewerReturnExecutable = QStringLiteral("c:\\cvglim\\stepview1.exe");
+
+// How a play goes on when its video ends: stop, play the same lesson again, or go on to
+// the next lesson of the list.
+enum class PlayMode : qint16 { Normal, Repeat, Advance };
+
+// The controls of one icon slot. A slot with one state has no second picture or click area.
+// Within a slot the second state's click area lies in front of the first's; so does its
+// picture, except in the auto-advance slot, where the idle picture lies in front.
+struct IconSlotControls {
+    ui::Picture* picture = nullptr;
+    ui::Label* clickArea = nullptr;
+    ui::Picture* secondPicture = nullptr;
+    ui::Label* secondClickArea = nullptr;
+};
+
+// The lesson viewer: a large picture area where the lesson's video plays, the lesson's
+// small picture, code, description and the list of all lessons on the right, and a row of
+// icon buttons along the bottom. Its three ways out (the Main Menu button, a click on the
+// full-index message, unloading the window) stop the player, store the list position in the
+// settings record where they must, and end the program or hand over to the main menu.
+class ViewerScreen final : public ui::Form {
+    Q_OBJECT
+public:
+    explicit ViewerScreen(Program& program);
+    ~ViewerScreen() override;
+
+    // --- Right-hand column ---
+    ui::Picture* smallPicture;      // small copy of the lesson picture
+    ui::Label* codeCaption;         // " " + code + " "
+    ui::Label* descriptionCaption;  // the lesson's description
+    ui::Label* listHeader;          // list header
+    QListWidget* lessonList;        // one entry per lesson
+
+    // --- Large picture area, back to front ---
+    ui::Picture* lessonPicture;  // large copy of the lesson picture
+    ui::Label* deletePrompt;     // the delete prompt's box
+    ui::Label* deleteYes;
+    ui::Label* deleteNo;
+    ui::Label* homeLessonNotice;  // the home lesson cannot be deleted
+    ui::Label* indexFullNotice;   // the index is full; a click leaves the viewer
+    ui::Picture* splash;          // splash while a video starts
+    // In front of everything on the window while shown.
+    std::unique_ptr<player::VideoPlayer> player;
+
+    // --- Icon row: pictures (never take clicks) and their click areas ---
+    ui::Picture* mainMenuPicture;
+    ui::Label* mainMenuButton;  // main menu
+    ui::Picture* previousPicture;
+    ui::Label* previousButton;  // previous
+    ui::Picture* nextPicture;
+    ui::Label* nextButton;  // next
+    ui::Picture* playPicture;
+    ui::Label* playButton;  // play
+    ui::Picture* pausePicture;
+    ui::Label* pauseButton;
+    ui::Picture* continuePicture;
+    ui::Label* continueButton;  // continue
+    ui::Picture* stopPicture;
+    ui::Label* stopButton;
+    ui::Picture* soundOffPicture;
+    ui::Label* muteButton;  // sound off
+    ui::Picture* soundOnPicture;
+    ui::Label* unmuteButton;     // sound on again
+    ui::Picture* repeatPicture;  // Rotate One, at the auto-repeat slot
+    ui::Label* repeatOnButton;   // repeat on
+    ui::Picture* repeatExitPicture;
+    ui::Label* repeatOffButton;   // repeat off
+    ui::Picture* advancePicture;  // Rotate All, at the auto-advance slot
+    ui::Label* advanceOnButton;   // advance on
+    ui::Picture* advanceExitPicture;
+    ui::Label* advanceOffButton;  // advance off
+    ui::Picture* sortPicture;
+    ui::Label* sortButton;  // sort
+    ui::Picture* deletePicture;
+    ui::Label* deleteButton;  // delete
+
+    IconSlotControls iconSlot(IconSlot slot) const;
+
+    // --- Viewer state: 0 when the window is created ---
+    qint16 currentSlot = 0;       // slot of the lesson on show
+    qint16 lastSelectedSlot = 0;  // slot chosen by the last list selection
+    PlayMode playMode = PlayMode::Normal;
+    qint16 muteOn = 0;        // 1 while the user has switched the sound off
+    qint16 videoStarted = 0;  // 1 from the Play button until Stop, Previous or Next
+    qint16 tableScanned = 0;  // 1 once the lesson table has been rescanned
+    // The viewer's one record buffer: every read and write of the index passes through it.
+    store::LessonRecord currentRecord;
+    LessonTableArray lessonTable;
+
+    // The stop action (a click on `stopButton`): resets the play mode, the player and the mute,
+    // auto-repeat and auto-advance slots; leaves muteOn and the pause slot as they are.
+    void stopAction();
+
+    // Shuts the player down, resets the auto-repeat slot and stores the list position of
+    // lessonList in ValueB of the settings record. When the index cannot be opened or written
+    // the program is ended with a report and false is returned: the caller stops at once.
+    bool storeListPosition();
+
+protected:
+    void onLoad() override;
+    void onUnload() override;
+
+private:
+    void createRightColumn(const ViewerLayout& layout);
+    void createPictureArea(const ViewerLayout& layout);
+    void createIconRow(const ViewerLayout& layout);
+
+    // The ways out.
+    void mainMenuClicked();
+    void datafullClicked();
+    // Starts the main menu's executable afresh and ends the program.
+    void relaunch();
+
+    Program& program_;
+};
+
+}  // namespace stepview
