@@ -52,25 +52,34 @@ double LessonRecord::numericValue(Field field) const {
 
 double leadingNumber(const QString& text) {
     // Blanks count nowhere, not even between digits; what is left must start with an
-    // optional sign and digits, optionally followed by a decimal point and more digits.
+    // optional sign and digits, optionally followed by a decimal point and more digits, and
+    // an exponent: "E" or "D" (either case), an optional sign and digits.
     QString number;
     bool seenDigit = false;
     bool seenPoint = false;
+    qsizetype exponentAt = -1;  // where the exponent's letter stands in number
+    bool exponentDigit = false;
     for (const QChar c : text) {
         if (c == u' ') continue;
-        if ((c == u'+' || c == u'-') && number.isEmpty()) {
+        const bool afterExponent = exponentAt >= 0 && number.size() == exponentAt + 1;
+        if ((c == u'+' || c == u'-') && (number.isEmpty() || afterExponent)) {
             number += c;
         } else if (c >= u'0' && c <= u'9') {
             number += c;
-            seenDigit = true;
-        } else if (c == u'.' && !seenPoint) {
+            (exponentAt >= 0 ? exponentDigit : seenDigit) = true;
+        } else if (c == u'.' && !seenPoint && exponentAt < 0) {
             number += c;
             seenPoint = true;
+        } else if (QStringView(u"EeDd").contains(c) && seenDigit && exponentAt < 0) {
+            exponentAt = number.size();
+            number += u'e';
         } else {
             break;
         }
     }
     if (!seenDigit) return 0.0;
+    // An exponent letter without digits after it is not part of the number.
+    if (exponentAt >= 0 && !exponentDigit) number.truncate(exponentAt);
     if (number.endsWith(u'.')) number.chop(1);
     bool ok = false;
     const double value = number.toDouble(&ok);
