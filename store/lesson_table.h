@@ -1,21 +1,61 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <optional>
 
+#include "store/lesson_record.h"
 #include "store/library_paths.h"
 
-namespace stepview {
+// The viewer's two views of the index: the lesson table of all 999 slots and the text
+// entries of the lesson list, one per lesson in slot order.
+namespace stepview::store {
 
-// One slot of the viewer's lesson table: the slot's code without its padding blanks ("1"
-// for an empty slot) and that code's length.
+// One slot of the lesson table: the slot's code without its padding blanks ("1" for an
+// empty slot) and that code's length.
 struct LessonEntry {
     QString trimmedCode;
     qint16 codeLength = 0;
 };
 
 // Indexed by slot number 1 to 999; element 0 is never used.
-using LessonTableArray = std::array<LessonEntry, store::kSlotCount + 1>;
+using LessonTable = std::array<LessonEntry, kSlotCount + 1>;
 
-}  // namespace stepview
+// The table's entry for a slot, or nothing for a slot outside 1 to 999.
+std::optional<LessonEntry> entryOf(const LessonTable& table, int slot);
+
+// The record with its code moved to the left of the Code field: the code without blanks
+// at either end, padded with blanks to 12 characters. Only the copy changes.
+LessonRecord withCodeLeftAligned(LessonRecord record);
+
+// A slot holds a lesson unless its (left-aligned) Code begins with "1".
+bool holdsLesson(const LessonRecord& leftAligned);
+
+// One or two Tabs between the code field and the description in the list: one when the
+// code's visible part (the field up to its first blank) is longer than 5 characters or ends
+// in a lowercase "m", otherwise two.
+int tabCount(const QString& codeField);
+
+// The list's text of a lesson: the 12-character code field, the Tabs, "- " and the whole
+// 80-character description, padding included.
+QString listEntryText(const LessonRecord& leftAligned);
+
+struct LessonScan {
+    LessonTable table;
+    QStringList entries;      // one per lesson, in slot order
+    LessonRecord lastRecord;  // the last record read (slot 999)
+};
+
+// Reads slots 1 to 999 of the index into the table and the list entries. On failure error
+// names the file and the reason, and out holds what was read before it.
+bool scanLessons(LessonScan& out, QString* error);
+
+// The first slot from 1 whose code is not "1", or 0 when the index holds no lesson.
+int firstLessonSlot(const LessonTable& table);
+
+// True when slots 2 to 999 are all taken (slot 1 is not looked at).
+bool isIndexFull(const LessonTable& table);
+
+}  // namespace stepview::store

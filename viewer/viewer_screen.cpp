@@ -59,6 +59,10 @@ ViewerScreen::ViewerScreen(Program& program)
     player->setEnabled(false);
     player->setVisible(false);
 
+    connect(lessonList, &ui::ListBox::currentRowChanged, this, &ViewerScreen::lessonSelected);
+    connect(lessonList, &ui::ListBox::enterPressed, this, &ViewerScreen::enterPressed);
+    connect(previousButton, &ui::Label::clicked, this, &ViewerScreen::previousClicked);
+    connect(nextButton, &ui::Label::clicked, this, &ViewerScreen::nextClicked);
     connect(stopButton, &ui::Label::clicked, this, &ViewerScreen::stopAction);
     connect(mainMenuButton, &ui::Label::clicked, this, &ViewerScreen::mainMenuClicked);
     connect(indexFullNotice, &ui::Label::clicked, this, &ViewerScreen::datafullClicked);
@@ -84,8 +88,7 @@ void ViewerScreen::createRightColumn(const ViewerLayout& layout) {
     listHeader->setCaption(QStringLiteral(" Lessons Code") + QString(15, u' ') +
                            QStringLiteral("Short Description"));
 
-    lessonList = new QListWidget(this);
-    lessonList->setGeometry(ui::toPixels(layout.lessonList));
+    lessonList = new ui::ListBox(this, layout.lessonList);
     lessonList->setFont(ui::classicFont(QStringLiteral("Arial Narrow"), layout.listPoints));
     QPalette palette = lessonList->palette();
     palette.setColor(QPalette::Text, layout.listText);
@@ -93,8 +96,8 @@ void ViewerScreen::createRightColumn(const ViewerLayout& layout) {
     lessonList->setPalette(palette);
     lessonList->setToolTip(QStringLiteral("Click on Lesson Code to load the Lesson."));
     lessonList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lessonList->setSelectionMode(QAbstractItemView::SingleSelection);
-    lessonList->setUniformItemSizes(true);
+    // The arrow keys move through the list as soon as the viewer opens.
+    setFocusProxy(lessonList);
 }
 
 void ViewerScreen::createPictureArea(const ViewerLayout& layout) {
@@ -127,14 +130,9 @@ void ViewerScreen::createPictureArea(const ViewerLayout& layout) {
     splash->setVisible(false);
 }
 
-// Loading: the player is stopped, disabled and hidden. The lesson list is filled by the
-// lesson table's load.
+// Loading fills the lesson list and shows the first lesson.
 void ViewerScreen::onLoad() {
-    player->controls().stop();
-    lessonList->clear();
-    player->setEnabled(false);
-    player->setVisible(false);
-    player->controls().stop();
+    loadLessons();
 }
 
 }  // namespace stepview

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QListWidget>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "player/video_player.h"
 #include "program/program.h"
 #include "store/lesson_record.h"
+#include "store/lesson_table.h"
 #include "ui/form.h"
 #include "ui/label.h"
+#include "ui/list_box.h"
 #include "ui/picture.h"
-#include "viewer/lesson_table.h"
 #include "viewer/viewer_layout.h"
 
 namespace stepview {
@@ -50,7 +51,7 @@ public:
     ui::Label* codeCaption;         // " " + code + " "
     ui::Label* descriptionCaption;  // the lesson's description
     ui::Label* listHeader;          // list header
-    QListWidget* lessonList;        // one entry per lesson
+    ui::ListBox* lessonList;        // one entry per lesson
 
     // --- Large picture area, back to front ---
     ui::Picture* lessonPicture;  // large copy of the lesson picture
@@ -106,7 +107,8 @@ public:
     qint16 tableScanned = 0;  // 1 once the lesson table has been rescanned
     // The viewer's one record buffer: every read and write of the index passes through it.
     store::LessonRecord currentRecord;
-    LessonTableArray lessonTable;
+    store::LessonTable lessonTable;
+    qint16 listOffset = 0;  // read from ValueB of record 1 when the list position is set
 
     // The stop action (a click on `stopButton`): resets the play mode, the player and the mute,
     // auto-repeat and auto-advance slots; leaves muteOn and the pause slot as they are.
@@ -116,6 +118,28 @@ public:
     // lessonList in ValueB of the settings record. When the index cannot be opened or written
     // the program is ended with a report and false is returned: the caller stops at once.
     bool storeListPosition();
+
+    // Fills the lesson table and the list from the index, shows the first lesson and ends
+    // with restoreSelection(). Runs when the viewer loads, and again after a sort or a
+    // deletion.
+    void loadLessons();
+    // Reports a full index and sets the list's starting position from ValueB of record 1;
+    // each change of the position raises the selection event.
+    void restoreSelection();
+
+    // The selection event: raised by every change of the list position (a click, the arrow
+    // keys, code). Shows the entry's lesson and ends with the continuation of playback.
+    void lessonSelected();
+    // Enter in the list: shows the selected entry's lesson again, leaving playback alone.
+    void enterPressed();
+    // Reads the selected entry's record and shows its code, description and pictures.
+    // False when a step failed (the rest is skipped).
+    bool showSelectedLesson();
+    // Previous and Next: move the list position one entry up or down.
+    void previousClicked();
+    void nextClicked();
+    // The last step of the selection event: may play the lesson now on show.
+    void continuePlayback();
 
 protected:
     void onLoad() override;
@@ -131,6 +155,21 @@ private:
     void datafullClicked();
     // Starts the main menu's executable afresh and ends the program.
     void relaunch();
+
+    // currentSlot from the list position (1 when no entry is selected), its record read into
+    // currentRecord with the code moved to the left. False when the index cannot be read.
+    bool readSelectedSlot();
+    // The code caption and the description caption of the lesson on show.
+    void showCodeCaption();
+    void showCaptions();
+    // Both pictures show the lesson's picture file; a missing or unreadable file (or an
+    // unsafe code) leaves them empty. The file is decoded once per event.
+    void showPictures();
+    // A new event may decode the picture again.
+    void forgetDecodedPicture() { decodedPicturePath_.reset(); }
+    void hideDeleteOverlays();
+    // The Windows path of the picture decoded in this event.
+    std::optional<QString> decodedPicturePath_;
 
     Program& program_;
 };

@@ -11,13 +11,7 @@ namespace {
 using ViewerWindowTest = ViewerFixture;
 
 TEST_P(ViewerWindowTest, WindowHasBuildSizeCaptionAndEmptyState) {
-    const LayoutProfile& profile = profileOf(GetParam());
-    showViewer();
-    EXPECT_EQ(viewer->size(), ui::toPixels(profile.windowSize));
-    EXPECT_EQ(viewer->minimumSize(), viewer->maximumSize());
-    const QString gap = GetParam() == Build::Screen1024 ? " " : "  ";
-    EXPECT_EQ(viewer->windowTitle(), "Corvanta Dezod Glimmet v2.01" + gap + "www.corvanta.example");
-
+    // As created, before its load fills it.
     EXPECT_EQ(viewer->playMode, PlayMode::Normal);
     for (qint16 value : {viewer->currentSlot, viewer->lastSelectedSlot, viewer->muteOn,
                          viewer->videoStarted, viewer->tableScanned}) {
@@ -28,6 +22,13 @@ TEST_P(ViewerWindowTest, WindowHasBuildSizeCaptionAndEmptyState) {
     EXPECT_EQ(viewer->lessonList->count(), 0);
     EXPECT_TRUE(viewer->codeCaption->caption().isEmpty());
     EXPECT_TRUE(viewer->descriptionCaption->caption().isEmpty());
+
+    const LayoutProfile& profile = profileOf(GetParam());
+    showViewer();
+    EXPECT_EQ(viewer->size(), ui::toPixels(profile.windowSize));
+    EXPECT_EQ(viewer->minimumSize(), viewer->maximumSize());
+    const QString gap = GetParam() == Build::Screen1024 ? " " : "  ";
+    EXPECT_EQ(viewer->windowTitle(), "Corvanta Dezod Glimmet v2.01" + gap + "www.corvanta.example");
 }
 
 TEST_P(ViewerWindowTest, CaptionsOfHeaderAndMessages) {
@@ -47,7 +48,8 @@ TEST_P(ViewerWindowTest, CaptionsOfHeaderAndMessages) {
 TEST_P(ViewerWindowTest, LoadingStopsDisablesAndHidesPlayer) {
     scripted->clearLog();
     viewer->showForm();
-    EXPECT_EQ(scripted->log(), QStringList({"stop", "enabled=0", "visible=0", "stop"}));
+    // The load begins so; the first lesson's selection stops and hides the player again.
+    EXPECT_EQ(scripted->log().mid(0, 4), QStringList({"stop", "enabled=0", "visible=0", "stop"}));
     EXPECT_FALSE(scripted->enabled());
     EXPECT_FALSE(scripted->isVisible());
 }
@@ -62,13 +64,24 @@ TEST_P(ViewerWindowTest, AtStartVisibility) {
         v.playPicture,     v.playButton,     v.pausePicture,       v.pauseButton,
         v.stopPicture,     v.stopButton,     v.soundOffPicture,    v.muteButton,
         v.repeatPicture,   v.advancePicture, v.advanceOnButton,    v.sortPicture,
-        v.sortButton,      v.deletePicture,  v.deleteButton,
+        v.sortButton,      v.deletePicture,  v.deleteButton,       v.repeatOnButton,
     };
     const QList<QWidget*> hidden = {
-        v.splash,          v.indexFullNotice,    v.homeLessonNotice, v.deletePrompt,
-        v.deleteYes,       v.deleteNo,           v.continuePicture,  v.continueButton,
-        v.soundOnPicture,  v.unmuteButton,       v.repeatOnButton,   v.repeatExitPicture,
-        v.repeatOffButton, v.advanceExitPicture, v.advanceOffButton, v.player->widget(),
+        v.splash,
+        v.indexFullNotice,
+        v.homeLessonNotice,
+        v.deletePrompt,
+        v.deleteYes,
+        v.deleteNo,
+        v.continuePicture,
+        v.continueButton,
+        v.soundOnPicture,
+        v.unmuteButton,
+        v.repeatExitPicture,
+        v.repeatOffButton,
+        v.advanceExitPicture,
+        v.advanceOffButton,
+        v.player->widget(),
     };
     for (int i = 0; i < shown.size(); ++i) EXPECT_TRUE(shown[i]->isVisible()) << "shown #" << i;
     for (int i = 0; i < hidden.size(); ++i) EXPECT_TRUE(hidden[i]->isHidden()) << "hidden #" << i;

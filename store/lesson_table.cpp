@@ -1,0 +1,67 @@
+#include "store/lesson_table.h"
+
+#include "store/record_file.h"
+
+namespace stepview::store {
+
+namespace {
+const QString kEmptyTrimmedCode = QStringLiteral("1");
+}  // namespace
+
+std::optional<LessonEntry> entryOf(const LessonTable& table, int slot) {
+    if (slot < 1 || slot > kSlotCount) return std::nullopt;
+    return table[static_cast<std::size_t>(slot)];
+}
+
+LessonRecord withCodeLeftAligned(LessonRecord record) {
+    record.setField(Field::Code, record.trimmedCode());
+    return record;
+}
+
+bool holdsLesson(const LessonRecord& leftAligned) {
+    return !leftAligned.code().startsWith(u'1');
+}
+
+int tabCount(const QString& codeField) {
+    const qsizetype blank = codeField.indexOf(u' ');
+    const QStringView visible = QStringView(codeField).left(blank < 0 ? codeField.size() : blank);
+    if (visible.endsWith(u'm') || visible.size() > 5) return 1;
+    return 2;
+}
+
+QString listEntryText(const LessonRecord& leftAligned) {
+    const QString code = leftAligned.code();
+    return code + QString(tabCount(code), u'\t') + QStringLiteral("- ") + leftAligned.description();
+}
+
+bool scanLessons(LessonScan& out, QString* error) {
+    out.entries.clear();
+    RecordFile index;
+    if (!index.open(kIndexPath, error)) return false;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        LessonRecord read;
+        if (!index.read(slot, read, error)) return false;
+        out.lastRecord = withCodeLeftAligned(read);
+        if (holdsLesson(out.lastRecord)) out.entries.append(listEntryText(out.lastRecord));
+        LessonEntry& entry = out.table[static_cast<std::size_t>(slot)];
+        entry.trimmedCode = out.lastRecord.trimmedCode();
+        entry.codeLength = static_cast<qint16>(entry.trimmedCode.size());
+    }
+    return true;
+}
+
+int firstLessonSlot(const LessonTable& table) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (table[static_cast<std::size_t>(slot)].trimmedCode != kEmptyTrimmedCode) return slot;
+    }
+    return 0;
+}
+
+bool isIndexFull(const LessonTable& table) {
+    for (int slot = 2; slot <= kSlotCount; ++slot) {
+        if (table[static_cast<std::size_t>(slot)].trimmedCode == kEmptyTrimmedCode) return false;
+    }
+    return true;
+}
+
+}  // namespace stepview::store

@@ -1,0 +1,93 @@
+// The lesson list: filling the lesson table and the list from the index, showing the first
+// lesson, and setting the list's starting position.
+#include <cmath>
+#include <limits>
+
+#include "store/library_paths.h"
+#include "store/record_file.h"
+#include "viewer/viewer_screen.h"
+
+namespace stepview {
+
+void ViewerScreen::loadLessons() {
+    forgetDecodedPicture();
+    player->controls().stop();
+    lessonList->clearEntries();
+    player->setEnabled(false);
+    player->setVisible(false);
+    player->controls().stop();
+    currentSlot = 0;
+
+    store::LessonScan scan;
+    QString error;
+    if (!store::scanLessons(scan, &error)) {
+        program_.os.exit.fail(QStringLiteral("Cannot read the lesson list: ") + error);
+        return;
+    }
+    lessonTable = scan.table;
+    lessonList->addItems(scan.entries);
+    currentRecord = scan.lastRecord;
+
+    currentSlot = static_cast<qint16>(store::firstLessonSlot(lessonTable));
+    if (currentSlot == 0) {
+        // No lesson at all: nothing to show but an empty list.
+        codeCaption->setCaption(QString());
+        descriptionCaption->setCaption(QString());
+        lessonPicture->clear();
+        smallPicture->clear();
+    } else {
+        showCodeCaption();
+        showPictures();
+    }
+    deleteYes->setVisible(false);
+    deleteNo->setVisible(false);
+    homeLessonNotice->setVisible(false);
+
+    player->setVisible(false);
+    player->controls().stop();
+    lessonPicture->setVisible(true);
+    smallPicture->setVisible(true);
+    if (currentSlot != 0) {
+        showCodeCaption();
+        showPictures();
+    }
+    lastSelectedSlot = currentSlot;
+    repeatOnButton->setVisible(true);
+    repeatOffButton->setVisible(false);
+    lessonList->setVisible(true);
+    restoreSelection();
+}
+
+void ViewerScreen::restoreSelection() {
+    if (tableScanned != 1) {
+        currentSlot = 1;
+        store::LessonScan rescan;
+        QString error;
+        if (!store::scanLessons(rescan, &error)) {
+            program_.os.exit.fail(QStringLiteral("Cannot read the lesson list: ") + error);
+            return;
+        }
+        lessonTable = rescan.table;
+        // Slot 1 always holds the home lesson; a new lesson needs a free slot from 2 on.
+        if (store::isIndexFull(lessonTable)) indexFullNotice->setVisible(true);
+        currentSlot = lastSelectedSlot;
+        tableScanned = 1;
+    }
+
+    // The starting position: the offset in ValueB of record 1 (not the settings record),
+    // then one entry on. A step that fails is skipped.
+    store::RecordFile index;
+    QString error;
+    if (index.open(store::kIndexPath, &error) && index.read(1, currentRecord, &error)) {
+        const double offset = std::nearbyint(currentRecord.numericValue(store::Field::ValueB));
+        if (offset >= std::numeric_limits<qint16>::min() &&
+            offset <= std::numeric_limits<qint16>::max()) {
+            listOffset = static_cast<qint16>(offset);
+        }
+    }
+    index.close();
+    lessonList->setListPosition(lessonList->listPosition() + listOffset);
+    lessonList->setListPosition(lessonList->listPosition() + 1);
+}
+
+}  // namespace stepview

@@ -1,0 +1,133 @@
+// Selecting a lesson: the list's selection event, Enter, and the Previous and Next buttons.
+// Every change of the list position raises the selection event, which runs to its end
+// (continuation of playback included) before the code that changed the position goes on.
+#include <QPixmap>
+
+#include "platform/paths.h"
+#include "store/library_paths.h"
+#include "store/record_file.h"
+#include "viewer/viewer_screen.h"
+
+namespace stepview {
+
+bool ViewerScreen::readSelectedSlot() {
+    currentSlot = static_cast<qint16>(qMax(lessonList->listPosition() + 1, 1));
+    store::RecordFile index;
+    store::LessonRecord read;
+    QString error;
+    if (!index.open(store::kIndexPath, &error) || !index.read(currentSlot, read, &error)) {
+        return false;
+    }
+    currentRecord = store::withCodeLeftAligned(read);
+    return true;
+}
+
+void ViewerScreen::showCodeCaption() {
+    if (const auto entry = store::entryOf(lessonTable, currentSlot)) {
+        codeCaption->setCaption(u' ' + entry->trimmedCode + u' ');
+    }
+}
+
+void ViewerScreen::showCaptions() {
+    showCodeCaption();
+    descriptionCaption->setCaption(currentRecord.description());
+}
+
+void ViewerScreen::showPictures() {
+    const auto entry = store::entryOf(lessonTable, currentSlot);
+    if (!entry) return;
+    const QString path = store::mediaPath(entry->trimmedCode, QStringLiteral(".jpg"));
+    if (decodedPicturePath_ == path) return;
+    decodedPicturePath_ = path;
+    // A picture that cannot be read shows as an empty box, never as the previous lesson's.
+    QPixmap picture;
+    if (!path.isEmpty()) picture.load(platform::findPath(path));
+    lessonPicture->setPicture(picture);
+    smallPicture->setPicture(picture);
+}
+
+void ViewerScreen::hideDeleteOverlays() {
+    deletePrompt->setVisible(false);
+    deleteYes->setVisible(false);
+    deleteNo->setVisible(false);
+    homeLessonNotice->setVisible(false);
+}
+
+bool ViewerScreen::showSelectedLesson() {
+    if (!readSelectedSlot()) return false;
+    showCaptions();
+    showPictures();
+    smallPicture->setVisible(true);
+    return true;
+}
+
+void ViewerScreen::lessonSelected() {
+    forgetDecodedPicture();
+    player->controls().stop();
+    sortButton->setVisible(true);
+    sortPicture->setVisible(true);
+    splash->setVisible(false);
+
+    currentSlot = static_cast<qint16>(lessonList->listPosition() + 1);
+    lastSelectedSlot = currentSlot;
+    if (currentSlot <= 0) currentSlot = 1;
+    readSelectedSlot();
+    showSelectedLesson();
+
+    player->setVisible(false);
+    smallPicture->setVisible(true);
+    showCaptions();
+    showPictures();
+    hideDeleteOverlays();
+    continuePlayback();
+}
+
+void ViewerScreen::enterPressed() {
+    forgetDecodedPicture();
+    readSelectedSlot();
+    showCaptions();
+    showPictures();
+    hideDeleteOverlays();
+}
+
+void ViewerScreen::previousClicked() {
+    videoStarted = 0;
+    sortButton->setVisible(true);
+    sortPicture->setVisible(true);
+    player->controls().stop();
+    repeatOnButton->setVisible(true);
+    advancePicture->setVisible(true);
+    repeatOffButton->setVisible(false);
+    repeatExitPicture->setVisible(false);
+    splash->setVisible(false);
+    player->setVisible(false);
+    player->setURL(QString());
+    lessonPicture->setVisible(true);
+    smallPicture->setVisible(true);
+
+    if (lessonList->listPosition() < 1) lessonList->setListPosition(1);
+    lessonList->setListPosition(lessonList->listPosition() - 1);
+    showCodeCaption();
+    hideDeleteOverlays();
+}
+
+void ViewerScreen::nextClicked() {
+    videoStarted = 0;
+    sortButton->setVisible(true);
+    sortPicture->setVisible(true);
+    player->controls().stop();
+    repeatOnButton->setVisible(true);
+    advancePicture->setVisible(playMode != PlayMode::Advance);
+    repeatOffButton->setVisible(false);
+    repeatExitPicture->setVisible(false);
+    splash->setVisible(false);
+    player->setVisible(false);
+    lessonPicture->setVisible(true);
+    smallPicture->setVisible(true);
+
+    lessonList->setListPosition(lessonList->listPosition() + 1);
+    showCodeCaption();
+    hideDeleteOverlays();
+}
+
+}  // namespace stepview
