@@ -58,6 +58,11 @@ void Label::fitToCaption() {
     resize(text.width() + 2 * frame, text.height() + 2 * frame);
 }
 
+int Label::captionX(qsizetype position) const {
+    return (border_ ? kBorderWidth : 0) + kTextInset +
+           fontMetrics().horizontalAdvance(caption_.left(position));
+}
+
 void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QRect area = rect();

@@ -19,6 +19,9 @@ public:
 
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
+    // Where the caption's character at position starts, in pixels from the label's left
+    // (on the caption's first line).
+    int captionX(qsizetype position) const;
     void setBackColor(const QColor& color);  // invalid colour: transparent
     void setForeColor(const QColor& color);
     void setBorder(bool single);

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QTextOption>
 
 namespace stepview::ui {
 
@@ -28,15 +27,22 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
         const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
-        QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
-        layout.setWrapMode(QTextOption::NoWrap);
-        layout.setTabStopDistance(list_->tabStopDistance());
         const bool selected = item.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(item.font);
         painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setClipRect(area);
-        painter->drawText(area, text, layout);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        const qsizetype tab = text.indexOf(u'\t');
+        if (tab < 0) {
+            painter->drawText(area, flags, text);
+        } else {
+            qsizetype second = tab;
+            while (second < text.size() && text[second] == u'\t') ++second;
+            painter->drawText(area, flags, text.left(tab));
+            painter->drawText(area.adjusted(list_->secondColumnOffset(text), 0, 0, 0), flags,
+                              text.mid(second));
+        }
         painter->restore();
     }
 
@@ -56,6 +62,26 @@ ListBox::ListBox(QWidget* parent, TwipsRect geometry) : QListWidget(parent) {
 
 int ListBox::tabStopDistance() const {
     return 8 * fontMetrics().averageCharWidth();
+}
+
+int ListBox::textLeft() const {
+    // The frame, then the item view's text margin.
+    return viewport()->x() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+void ListBox::setColumnStop(int pixels) {
+    columnStop_ = pixels;
+    viewport()->update();
+}
+
+int ListBox::secondColumnOffset(const QString& text) const {
+    const qsizetype tab = text.indexOf(u'\t');
+    if (tab < 0) return -1;
+    const int first = fontMetrics().horizontalAdvance(text.left(tab));
+    const int step = qMax(tabStopDistance(), 1);
+    int stop = columnStop_ > 0 ? columnStop_ : step;
+    while (stop <= first) stop += step;
+    return stop;
 }
 
 bool ListBox::setListPosition(int position) {

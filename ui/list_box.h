@@ -4,10 +4,13 @@
 
 #include "ui/twips.h"
 
-// A list box: one line of text per entry, Tabs expanded to the default tab stops (every 8
-// average characters of the list's font), never cut short with an ellipsis (a line longer
-// than the box runs to its edge). Setting the list position to an entry that does not exist
-// changes nothing.
+// A list box: one line of text per entry, never cut short with an ellipsis (a line longer
+// than the box runs to its edge). An entry of two columns, "first<Tab>second" (one Tab or
+// several), shows its second column from the list's column stop, so that the second columns
+// of all entries line up whatever the width of the first; a first column that reaches the
+// stop pushes its second column on to the next default tab stop (every 8 average characters
+// of the list's font). Setting the list position to an entry that does not exist changes
+// nothing.
 namespace stepview::ui {
 
 class ListBox : public QListWidget {
@@ -17,6 +20,12 @@ public:
 
     // The default tab stop distance in pixels for the list's font.
     int tabStopDistance() const;
+    // Where an entry's text starts, in pixels from the list's left edge.
+    int textLeft() const;
+    // Where second columns start, in pixels from the left of an entry's text.
+    void setColumnStop(int pixels);
+    // Where the second column of entry text starts (-1 for an entry without a Tab).
+    int secondColumnOffset(const QString& text) const;
 
     // The selected entry, 0 for the first, -1 for none.
     int listPosition() const { return currentRow(); }
@@ -32,6 +41,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int columnStop_ = 0;
 };
 
 }  // namespace stepview::ui

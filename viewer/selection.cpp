@@ -83,6 +83,8 @@ void ViewerScreen::lessonSelected() {
 }
 
 void ViewerScreen::enterPressed() {
+    // An empty list has no lesson to show again.
+    if (lessonList->count() == 0) return;
     forgetDecodedPicture();
     readSelectedSlot();
     showCaptions();

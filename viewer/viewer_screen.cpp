@@ -96,6 +96,10 @@ void ViewerScreen::createRightColumn(const ViewerLayout& layout) {
     lessonList->setPalette(palette);
     lessonList->setToolTip(QStringLiteral("Click on Lesson Code to load the Lesson."));
     lessonList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The descriptions line up under the header's "Short Description".
+    const QString header = listHeader->caption();
+    const int heading = listHeader->x() + listHeader->captionX(header.indexOf(u'S'));
+    lessonList->setColumnStop(heading - lessonList->x() - lessonList->textLeft());
     // The arrow keys move through the list as soon as the viewer opens.
     setFocusProxy(lessonList);
 }

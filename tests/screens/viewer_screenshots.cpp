@@ -1,6 +1,7 @@
 // Pictures of the viewer window in each build, for looking at: as it opens, and with its
 // messages, the delete prompt and the icon row's second states shown.
 #include <QDir>
+#include <QImage>
 
 #include "viewer_fixture.h"
 
@@ -48,6 +49,30 @@ TEST_P(ViewerScreenshot, MessagesAndSecondStates) {
     v.homeLessonNotice->setVisible(true);
     v.indexFullNotice->setVisible(true);
     save(viewer.get(), QStringLiteral("viewer-%1-messages.png").arg(profileOf(GetParam()).name));
+}
+
+// A library with codes of every length from 1 to 12 and pictures: the list's descriptions
+// should stand in one column under "Short Description".
+TEST_P(ViewerScreenshot, LessonList) {
+    using store::Field;
+    const QStringList codes = {"A-0",       "B-12",       "A-3",         "C-7",     "CB-2",
+                               "A-10",      "D-5",        "B-12m",       "X",       "XY",
+                               "B-123",     "SH-3m",      "B-1234",      "C-12345", "C-123456",
+                               "C-1234567", "C-12345678", "ABCDEFGHIJKL"};
+    QFile::remove(platform::findPath(store::kIndexPath));
+    for (int i = 0; i < codes.size(); ++i) {
+        writeIndexRecords(
+            {{i + 1, record({{Field::Code, codes[i]},
+                             {Field::Description,
+                              QStringLiteral("Lesson %1 of the footwork course").arg(i)}})}});
+    }
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(QColor(0x30, 0x60, 0x90));
+    ASSERT_TRUE(picture.save(drive.filePath(QStringLiteral("cvglim/av/A-0.jpg")), "JPG"));
+    viewer.reset();
+    makeViewer();
+    showViewer();
+    save(viewer.get(), QStringLiteral("viewer-%1-list.png").arg(profileOf(GetParam()).name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ViewerScreenshot,
