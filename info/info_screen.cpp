@@ -39,13 +39,18 @@ InfoScreen::InfoScreen(Program& program)
     const QRect box = ui::toPixels(layout.internetNote)
                           .united(ui::toPixels(layout.membersDownloadLink))
                           .united(ui::toPixels(layout.freeDownloadLink));
-    // The white panel holds every control with a margin around them.
-    const QRect panel = box.united(ui::toPixels(layout.heading))
-                            .united(ui::toPixels(layout.siteLink))
-                            .united(ui::toPixels(layout.mainMenuPicture))
-                            .united(ui::toPixels(layout.readDocsPicture))
-                            .united(ui::toPixels(layout.noInternetNotice))
-                            .adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin);
+    // The white panel holds every control with a margin around them, and stands in the middle
+    // of the window: as far from its left edge as from its right.
+    QRect panel = box.united(ui::toPixels(layout.heading))
+                      .united(ui::toPixels(layout.siteLink))
+                      .united(ui::toPixels(layout.mainMenuPicture))
+                      .united(ui::toPixels(layout.readDocsPicture))
+                      .united(ui::toPixels(layout.noInternetNotice))
+                      .adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin);
+    const int gap = qMax(0, qMin(panel.left(), width() - 1 - panel.right()));
+    panel.setLeft(gap);
+    panel.setRight(width() - 1 - gap);
+    panel_ = panel;
     setBackground(assets::infoBackground(program.profile.designScreen(), size(), panel, box,
                                          layout.backgroundInternetNote));
 
@@ -113,12 +118,14 @@ InfoScreen::InfoScreen(Program& program)
 }
 
 void InfoScreen::openPage(const QString& path) {
-    if (!program_.os.shell.openUrl(QUrl(pageAddress(path)))) noInternetNotice->setVisible(true);
+    if (!program_.os.shell.openUrl(QUrl(pageAddress(path)), store::kInstallRoot)) {
+        noInternetNotice->setVisible(true);
+    }
 }
 
 void InfoScreen::readDocumentation() {
     program_.os.shell.minimize(this);
-    program_.os.shell.openFile(store::kReadmePath);
+    program_.os.shell.openFile(store::kReadmePath, store::kInstallRoot);
 }
 
 void InfoScreen::returnToMenu() {

@@ -26,6 +26,9 @@ public:
     ui::Label* readDocsButton;
     ui::Label* noInternetNotice;
 
+    // The white panel of the background, in the window's client area.
+    QRect panelArea() const { return panel_; }
+
     // The page addresses of the link buttons.
     static QString pageAddress(const QString& path);
 
@@ -39,6 +42,7 @@ private:
     void returnToMenu();
 
     Program& program_;
+    QRect panel_;
 };
 
 }  // namespace stepview

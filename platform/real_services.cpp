@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <cstdio>
@@ -43,12 +44,31 @@ QSize RealScreen::primaryScreenSize() const {
     return screen ? screen->size() : QSize();
 }
 
-bool RealShell::openUrl(const QUrl& address) {
+namespace {
+
+// Hands an address to the desktop's opener, started in the working folder where the
+// platform has one that takes it; otherwise to the toolkit's own hand-over.
+bool openInFolder(const QUrl& address, const QString& workingFolder) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString folder = findPath(workingFolder);
+    if (!opener.isEmpty() && QFileInfo(folder).isDir()) {
+        return QProcess::startDetached(opener, {address.toString(QUrl::FullyEncoded)}, folder);
+    }
+#else
+    Q_UNUSED(workingFolder);
+#endif
     return QDesktopServices::openUrl(address);
 }
 
-void RealShell::openFile(const QString& windowsPath) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(findPath(windowsPath)));
+}  // namespace
+
+bool RealShell::openUrl(const QUrl& address, const QString& workingFolder) {
+    return openInFolder(address, workingFolder);
+}
+
+void RealShell::openFile(const QString& windowsPath, const QString& workingFolder) {
+    openInFolder(QUrl::fromLocalFile(findPath(windowsPath)), workingFolder);
 }
 
 void RealShell::minimize(QWidget* window) {

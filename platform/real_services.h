@@ -23,8 +23,8 @@ public:
 
 class RealShell final : public DesktopShell {
 public:
-    bool openUrl(const QUrl& address) override;
-    void openFile(const QString& windowsPath) override;
+    bool openUrl(const QUrl& address, const QString& workingFolder) override;
+    void openFile(const QString& windowsPath, const QString& workingFolder) override;
     void minimize(QWidget* window) override;
 };
 

@@ -42,10 +42,12 @@ public:
 class DesktopShell {
 public:
     virtual ~DesktopShell() = default;
-    // Asks the desktop to open a web page; false when the request could not be made.
-    virtual bool openUrl(const QUrl& address) = 0;
-    // Asks the desktop to open a file given by its Windows path; the result is not reported.
-    virtual void openFile(const QString& windowsPath) = 0;
+    // Asks the desktop to open a web page; false when the request could not be made. The
+    // application that opens it starts in workingFolder (a Windows path).
+    virtual bool openUrl(const QUrl& address, const QString& workingFolder) = 0;
+    // Asks the desktop to open a file given by its Windows path, the application starting in
+    // workingFolder; the result is not reported.
+    virtual void openFile(const QString& windowsPath, const QString& workingFolder) = 0;
     virtual void minimize(QWidget* window) = 0;
 };
 

@@ -29,6 +29,30 @@ Form::Form(const QString& caption, TwipsSize windowSize)
     setAutoFillBackground(false);
 }
 
+QPoint Form::centredFramePosition(const QRect& area, const QSize& frame) {
+    const int left = area.left() + (area.width() - frame.width()) / 2;
+    const int top = area.top() + (area.height() - frame.height()) / 2;
+    return {left, qMax(top, area.top())};
+}
+
+void Form::centreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // A window's position is its frame's.
+        move(centredFramePosition(screen->geometry(), frameGeometry().size()));
+    }
+}
+
+bool Form::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (centred_ && !frameCentred_ && isVisible() && frameGeometry().size() != size() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        frameCentred_ = true;
+        centreOnScreen();
+    }
+    return handled;
+}
+
 void Form::showForm() {
     if (!loaded_) {
         loaded_ = true;
@@ -39,10 +63,7 @@ void Form::showForm() {
     if (endingProbe() && endingProbe()()) return;
     if (!centred_) {
         centred_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(area.center() - rect().center());
-        }
+        centreOnScreen();
     }
     show();
     raise();

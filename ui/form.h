@@ -35,6 +35,10 @@ public:
     // A picture drawn unscaled from the top-left corner of the client area, over white.
     void setBackground(const QPixmap& picture);
 
+    // Where a window frame of the given size stands centred on a screen area; a frame taller
+    // than the area keeps its top (the title bar) on the area.
+    static QPoint centredFramePosition(const QRect& area, const QSize& frame);
+
 signals:
     void unloaded();
 
@@ -47,12 +51,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QPixmap background_;
     bool loaded_ = false;
     bool unloading_ = false;
     bool centred_ = false;
+    // The frame a window manager adds is known only once the window is on the screen; the
+    // window is centred again by its frame then.
+    bool frameCentred_ = false;
+    void centreOnScreen();
 };
 
 }  // namespace stepview::ui

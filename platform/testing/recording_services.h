@@ -38,14 +38,19 @@ public:
 
 class RecordingShell final : public DesktopShell {
 public:
-    bool openUrl(const QUrl& address) override {
+    bool openUrl(const QUrl& address, const QString& workingFolder) override {
         openedUrls.append(address);
+        workingFolders.append(workingFolder);
         return succeed;
     }
-    void openFile(const QString& windowsPath) override { openedFiles.append(windowsPath); }
+    void openFile(const QString& windowsPath, const QString& workingFolder) override {
+        openedFiles.append(windowsPath);
+        workingFolders.append(workingFolder);
+    }
     void minimize(QWidget* window) override { minimized.append(window); }
     QList<QUrl> openedUrls;
     QStringList openedFiles;
+    QStringList workingFolders;  // of every page and file opened, in order
     QList<QWidget*> minimized;
     bool succeed = true;
 };

@@ -58,6 +58,41 @@ TEST_F(Information, AFailedLinkShowsTheMessageUntilItIsClicked) {
     EXPECT_TRUE(screen->noInternetNotice->isHidden());
 }
 
+TEST_F(Information, PagesAndDocumentationOpenInTheProgramFolder) {
+    InfoScreen* screen = openByClick(profile1024());
+    clickWindowAt(screen, centreOf(screen->siteLink));
+    clickWindowAt(screen, centreOf(screen->readDocsButton));
+    EXPECT_EQ(doubles.shell.workingFolders, QStringList({"c:\\cvglim\\", "c:\\cvglim\\"}));
+}
+
+TEST_F(Information, PanelStandsInTheMiddleAndHoldsEveryControl) {
+    for (const LayoutProfile* profile : {&profile1024(), &profile1280()}) {
+        InfoScreen* screen = openByClick(*profile);
+        const QRect panel = screen->panelArea();
+        EXPECT_EQ(panel.left(), screen->width() - 1 - panel.right()) << profile->name.toStdString();
+        for (QWidget* control : screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(panel.contains(control->geometry())) << profile->name.toStdString();
+        }
+    }
+}
+
+TEST(FormPlacement, FramesAreCentredWithTheTitleBarOnTheScreen) {
+    const struct {
+        QRect area;
+        QSize frame;
+        QPoint at;
+    } cases[] = {
+        {{0, 0, 1024, 768}, {1018, 743}, {3, 12}},  // no window manager: the client area
+        {{0, 0, 1024, 768}, {1020, 765}, {2, 1}},   // a 20-pixel title bar and thin borders
+        {{0, 0, 1024, 768}, {1026, 771}, {-1, 0}},  // taller than the screen: top kept on it
+        {{0, 0, 1280, 1024}, {1020, 765}, {130, 129}},
+        {{1024, 0, 1280, 1024}, {1276, 1014}, {1026, 5}},  // a second screen to the right
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::Form::centredFramePosition(c.area, c.frame), c.at);
+    }
+}
+
 TEST_F(Information, ReadMinimisesAndOpensTheDocumentation) {
     InfoScreen* screen = openByClick(profile1024());
     clickWindowAt(screen, centreOf(screen->readDocsButton));
