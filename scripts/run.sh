@@ -80,7 +80,7 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<EOF
 run.sh: StepView is built and installed, but there is no display to show it on
-(neither DISPLAY nor WAYLAND_DISPLAY is set). Start it from a desktop session with
+(neither DISPLAY nor WAYLAND_DISPLAY is set). In a desktop session start
 
   $how_to_start
 
@@ -89,3 +89,9 @@ or on a virtual screen, for example
   STEPVIEW_DRIVE_C=$drive_c xvfb-run -a -s "-screen 0 1024x768x24" $launcher
 
 or point DISPLAY at a running X server (export DISPLAY=:0) and run bash scripts/run.sh again.
+EOF
+  exit 3
+fi
+
+echo "run.sh: starting StepView (lesson library under $drive_c/cvglim)"
+exec "$launcher"
