@@ -3,9 +3,9 @@
 
 Runs on an X display of a given size (ctest starts it under xvfb-run). Each installed
 executable, stepview1 and stepview2, is started in turn from the programs folder (the lesson
-library lies apart, under the drive root); the test then
-finds the StepView window and checks which executable shows it, the window's caption and
-size, and whether the main menu carries the wrong-resolution message. On a screen that
+library lies apart, under the drive root); the test then finds the StepView window and
+checks which executable shows it, the window's caption and size, and whether the main menu
+carries the wrong-resolution message. On a screen that
 suits the started build it also opens the information screen with the key G and returns
 with Esc. Screenshots of every menu and information screen go to the artifacts folder.
 
