@@ -11,6 +11,25 @@
 
 namespace stepview {
 
+namespace {
+
+// Follows the report of a missing or unreadable library: where the library is expected and
+// how to make one, for the first start after installing.
+QString libraryHelp() {
+    return QStringLiteral(
+               "\n\nStepView keeps its lesson library in the folder\n  %1\n"
+               "To make a library there, run\n"
+               "  stepview-library init\n"
+               "and add each lesson with its picture and video:\n"
+               "  stepview-library add CODE \"Description\" picture.jpg video.mpg\n"
+               "or make the demo library with\n"
+               "  stepview-demo-library\n"
+               "Then start StepView again.")
+        .arg(platform::hostPath(store::kInstallRoot));
+}
+
+}  // namespace
+
 MenuScreen::MenuScreen(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
     const MenuLayout& layout = program.profile.menu;
@@ -54,13 +73,15 @@ void MenuScreen::onLoad() {
 
     if (!platform::changeCurrentFolder(store::kDriveRoot)) {
         os.exit.fail(QStringLiteral("Cannot open the lesson library: the folder %1 does not exist.")
-                         .arg(platform::hostPath(store::kDriveRoot)));
+                         .arg(platform::hostPath(store::kDriveRoot)) +
+                     libraryHelp());
         return;
     }
     QString error;
     if (!store::readSettingsRecord(settings_, &error)) {
         os.exit.fail(
-            QStringLiteral("Cannot read the settings of the lesson library: %1").arg(error));
+            QStringLiteral("Cannot read the settings of the lesson library: %1").arg(error) +
+            libraryHelp());
         return;
     }
 

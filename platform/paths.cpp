@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -72,12 +73,27 @@ QString findPath(const QString& windowsPath) {
 #endif
 }
 
+QString programFolder() {
+    return QCoreApplication::applicationDirPath();
+}
+
 QString executableHostPath(const QString& windowsExePath) {
 #ifdef Q_OS_WIN
     return windowsExePath;
 #else
     QString path = windowsExePath;
     if (path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) path.chop(4);
+    // On Windows the programs' folder is c:\cvglim\ itself; here the programs are installed
+    // apart from the library.
+    path.replace(u'\\', u'/');
+    static const QString kProgramsFolder = QStringLiteral("c:/cvglim/");
+    const QString name = path.mid(kProgramsFolder.size());
+    if (path.startsWith(kProgramsFolder, Qt::CaseInsensitive) && !name.isEmpty() &&
+        !name.contains(u'/') && name != u"." && name != u"..") {
+        const QString folder = programFolder();
+        const QString found = matchEntry(folder, name);
+        return folder + u'/' + (found.isEmpty() ? name : found);
+    }
     return findPath(path);
 #endif
 }

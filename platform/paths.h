@@ -20,9 +20,16 @@ QString hostPath(const QString& windowsPath);
 // Returns the mapped path unchanged when nothing matches.
 QString findPath(const QString& windowsPath);
 
-// The file an executable's Windows path names. On Windows the path itself; elsewhere
-// "c:\cvglim\stepview1.exe" is the file stepview1 in the folder that stands for
-// "c:\cvglim\": the ".exe" is dropped.
+// The folder of the running program's executable. stepview1 and stepview2 are installed
+// there side by side. Needs a QCoreApplication.
+QString programFolder();
+
+// The file an executable's Windows path names. On Windows the path itself. Elsewhere the
+// ".exe" is dropped, and an executable directly in "c:\cvglim\" (the program's folder on
+// Windows: "c:\cvglim\stepview1.exe", "c:\cvglim\stepview2.exe") is the file of that name
+// in programFolder(), not in the lesson library, so that whoever can write the library
+// cannot change what runs. Letter case is matched as findPath() does. Any other executable
+// path maps like findPath().
 QString executableHostPath(const QString& windowsExePath);
 
 // Makes the folder a Windows path names the current folder. False when it cannot.

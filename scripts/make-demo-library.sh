@@ -6,7 +6,9 @@
 #   bash scripts/make-demo-library.sh [--tool PATH] [--drive-c DIR] [--force-readme]
 #
 #   --tool PATH    the stepview-library executable (default: $STEPVIEW_LIBRARY_TOOL, then
-#                  stepview-library on PATH, then build/tools/stepview-library)
+#                  the one beside this script where it is installed as
+#                  stepview-demo-library, then stepview-library on PATH, then
+#                  build/tools/stepview-library)
 #   --drive-c DIR  the folder that stands for drive C: (default: $STEPVIEW_DRIVE_C, then
 #                  ${XDG_DATA_HOME:-~/.local/share}/stepview/drive_c, as the program does)
 #
@@ -22,12 +24,13 @@ while [ $# -gt 0 ]; do
   case $1 in
     --tool) tool=$2; shift 2 ;;
     --drive-c) drive_c=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "make-demo-library.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
 if [ -z "$tool" ]; then
-  if command -v stepview-library >/dev/null 2>&1; then tool=$(command -v stepview-library)
+  if [ -x "$here/stepview-library" ]; then tool=$here/stepview-library
+  elif command -v stepview-library >/dev/null 2>&1; then tool=$(command -v stepview-library)
   else tool=$repo/build/tools/stepview-library; fi
 fi
 if [ ! -x "$tool" ]; then
@@ -48,7 +51,9 @@ for f in "$font" "$font_regular"; do
 done
 for cmd in ffmpeg convert; do
   command -v $cmd >/dev/null 2>&1 || {
-    echo "make-demo-library.sh: $cmd missing; run scripts/setup.sh" >&2; exit 2; }
+    echo "make-demo-library.sh: $cmd missing; install the packages ffmpeg and imagemagick" \
+         "(sudo apt install ffmpeg imagemagick, or bash scripts/setup.sh in the source tree)" >&2
+    exit 2; }
 done
 
 # ---------------------------------------------------------------------------------------
@@ -63,9 +68,10 @@ Salsa footwork lessons on your own computer
 StepView plays short video lessons of salsa footwork. Every lesson has a code (the
 home lesson is A-0), a one-line description, a picture and a video.
 
-Two programs are installed in c:\cvglim: stepview1 for screens of 1024 x 768 pixels
-and stepview2 for 1280 x 1024. Start either one: it measures your screen and hands
-over to the other when that one suits your screen better. Screens smaller than
+Two programs are installed side by side: stepview1 for screens of 1024 x 768 pixels
+and stepview2 for 1280 x 1024. Start StepView from your application menu (or start
+either one): it measures your screen and hands over to the other when that one suits
+your screen better. Screens smaller than
 1024 x 768 are not supported; the main menu then shows a message, and a click on the
 message closes the program.
 
@@ -112,9 +118,9 @@ INFORMATION SCREEN
 
 FILES
 -----
-  c:\cvglim\stepview1.exe, c:\cvglim\stepview2.exe   the programs
-  c:\cvglim\wd\wd.ddt                                 the lesson index
-  c:\cvglim\av\                                       lesson pictures (.jpg) and videos (.mpg)
+  c:\cvglim\wd\wd.ddt     the lesson index
+  c:\cvglim\av\           lesson pictures (.jpg) and videos (.mpg)
+  c:\cvglim\readme.txt    this text
 
 Enjoy your dancing!
 Corvanta

@@ -1,8 +1,11 @@
 // Writes the button faces, the round icons, the window icon and the splash as PNGs into the
 // folder given on the command line and checks their sizes. Exit status 1 on a failed check.
 // (The backgrounds are seen on the screens themselves: the screen tests save screenshots.)
+// With --icons it writes only the window icon, in every size it is painted in, as an icon
+// theme folder: <folder>/16x16/apps/stepview.png and so on (the build installs these).
 //
 //   QT_QPA_PLATFORM=offscreen stepview-render-assets <folder>
+//   QT_QPA_PLATFORM=offscreen stepview-render-assets --icons <folder>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -80,20 +83,41 @@ void renderIcons(const QDir& dir) {
     save(picture, dir, "splash");
 }
 
+void renderThemeIcons(const QDir& dir) {
+    const QIcon icon = windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    check(!sizes.isEmpty(), "window icon sizes");
+    for (const QSize& size : sizes) {
+        const QString folder = QStringLiteral("%1x%2/apps").arg(size.width()).arg(size.height());
+        if (!dir.mkpath(folder)) {
+            check(false, "create " + dir.filePath(folder));
+            continue;
+        }
+        const QPixmap pixmap = icon.pixmap(size);
+        check(pixmap.size() == size, "window icon " + folder);
+        save(pixmap, QDir(dir.filePath(folder)), QStringLiteral("stepview"));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        err << "usage: stepview-render-assets <folder>" << Qt::endl;
+    const bool themeIcons = argc == 3 && QByteArray(argv[1]) == "--icons";
+    if (argc != 2 && !themeIcons) {
+        err << "usage: stepview-render-assets [--icons] <folder>" << Qt::endl;
         return 2;
     }
-    QDir dir(QString::fromLocal8Bit(argv[1]));
+    QDir dir(QString::fromLocal8Bit(argv[argc - 1]));
     if (!dir.mkpath(QStringLiteral("."))) {
         err << "cannot create " << dir.path() << Qt::endl;
         return 2;
     }
-    renderFaces(dir);
-    renderIcons(dir);
+    if (themeIcons) {
+        renderThemeIcons(dir);
+    } else {
+        renderFaces(dir);
+        renderIcons(dir);
+    }
     return failures == 0 ? 0 : 1;
 }

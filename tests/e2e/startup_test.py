@@ -2,13 +2,14 @@
 """Start-up hand-over between the two StepView builds, end to end.
 
 Runs on an X display of a given size (ctest starts it under xvfb-run). Each installed
-executable, stepview1 and stepview2, is started in turn from <drive>/cvglim; the test then
-finds the StepView window and checks which executable shows it, the window's caption and
-size, and whether the main menu carries the wrong-resolution message. On a screen that
+executable, stepview1 and stepview2, is started in turn from the programs folder (the lesson
+library lies apart, under the drive root); the test then finds the StepView window and
+checks which executable shows it, the window's caption and size, and whether the main menu
+carries the wrong-resolution message. On a screen that
 suits the started build it also opens the information screen with the key G and returns
 with Esc. Screenshots of every menu and information screen go to the artifacts folder.
 
-    startup_test.py --screen 1024x768 --drive DIR --artifacts DIR
+    startup_test.py --screen 1024x768 --programs DIR --drive DIR --artifacts DIR [--builds B...]
 """
 
 import argparse
@@ -236,12 +237,12 @@ def check_window(window, expected_exe, started_pid=None):
     return pid, problems
 
 
-def start_build(build, screen, drive, artifacts, env, visit_info):
+def start_build(build, screen, programs, artifacts, env, visit_info):
     expected_exe, expect_message = RULE[screen]
     expected_exe = expected_exe or build
     log(f"{build} on {screen}: expecting {expected_exe}"
         + (" with the wrong-resolution message" if expect_message else ""))
-    program = os.path.join(drive, "cvglim", build)
+    program = os.path.join(programs, build)
     started = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL)
     problems = []
     try:
@@ -311,8 +312,12 @@ def start_build(build, screen, drive, artifacts, env, visit_info):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--screen", required=True, choices=sorted(RULE))
+    parser.add_argument("--programs", required=True,
+                        help="folder where stepview1 and stepview2 are installed")
     parser.add_argument("--drive", required=True, help="folder that stands for drive C:")
     parser.add_argument("--artifacts", required=True, help="folder for the screenshots")
+    parser.add_argument("--builds", nargs="+", choices=sorted(LAYOUTS), default=sorted(LAYOUTS),
+                        help="the executables to start, in turn (default: both)")
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY"):
@@ -336,11 +341,11 @@ def main():
 
     problems = []
     try:
-        for build in ("stepview1", "stepview2"):
+        for build in args.builds:
             # The information screen is visited from the build that keeps running here.
             visit_info = (RULE[args.screen][0] or build) == build
             problems += [f"{build}: {p}" for p in
-                         start_build(build, args.screen, args.drive, args.artifacts, env,
+                         start_build(build, args.screen, args.programs, args.artifacts, env,
                                      visit_info)]
     finally:
         end_started_processes()

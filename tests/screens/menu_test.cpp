@@ -82,6 +82,27 @@ TEST_F(StartUp, MissingDriveRootIsReportedByName) {
     EXPECT_TRUE(doubles.exit.failures.first().contains(QStringLiteral("absent")));
 }
 
+// A first start without a library: the one message says where the library is expected and
+// how to make one.
+TEST_F(StartUp, WithoutALibraryTheMessageSaysHowToMakeOne) {
+    for (const bool driveRootExists : {true, false}) {
+        SCOPED_TRACE(driveRootExists ? "no index folder" : "no drive root");
+        const QString root = drive.path() + QStringLiteral("/fresh");
+        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(root));
+        QDir(root).removeRecursively();
+        if (driveRootExists) QDir(root).mkpath(QStringLiteral("cvglim"));
+        start(profile1024(), {1024, 768});
+        ASSERT_EQ(doubles.exit.failures.size(), 1);
+        const QString message = doubles.exit.failures.first();
+        for (const QString& part :
+             {root + QStringLiteral("/cvglim/"), QStringLiteral("stepview-library init"),
+              QStringLiteral("stepview-library add"), QStringLiteral("stepview-demo-library")}) {
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        }
+        EXPECT_LE(message.count(u'\n'), 20) << "the message fits on one screen";
+    }
+}
+
 // --- the start-in-viewer switch ---
 
 struct SwitchCase {

@@ -258,7 +258,7 @@ TEST_P(WaysOutTest, DatafullStartsStepview1AndEndsWithoutStoringAnything) {
     EXPECT_FALSE(viewer->repeatOffButton->isHidden());
 }
 
-TEST_P(WaysOutTest, ClosingWindowStopsStoresAndAppliesEndOnUnload) {
+TEST_P(WaysOutTest, ClosingWindowStopsStoresAndEndsWhenAskedTo) {
     for (const bool endOnUnload : {true, false}) {
         SCOPED_TRACE(endOnUnload);
         restart();
