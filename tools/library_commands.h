@@ -20,6 +20,7 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
 int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 // The usage text, several lines.
 QString usageText();

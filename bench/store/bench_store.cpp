@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "store/deletion.h"
 #include "store/file_ops.h"
 #include "store/library_paths.h"
 #include "store/rebuild.h"
@@ -44,6 +45,17 @@ public:
 
     // Makes this drive the one the store works on.
     void use() { qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive_.path())); }
+
+    // Gives a lesson a picture and a video.
+    void writeMedia(const QString& code) {
+        for (const char* extension : {".jpg", ".mpg"}) {
+            QFile file(
+                drive_.filePath(QStringLiteral("cvglim/av/") + code + QLatin1String(extension)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'm')) != 4096) {
+                qFatal("cannot write a media file");
+            }
+        }
+    }
 
     // Puts the index back as it was made, on disk, so that the next sort starts from there.
     void restoreIndex() {
@@ -127,6 +139,26 @@ void BM_SortFullIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SortFullIndex)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The delete button's YES: one lesson of 999 taken out, the rest packed and sorted, we.ddt and
+// wc.ddt written and flushed, the index replaced crash-safely, the lesson's two media files
+// deleted. Each deletion starts from the full index, put back untimed.
+void BM_DeleteLessonFromFullIndex(benchmark::State& state) {
+    LibraryOnDisk& full = fullLibrary();
+    const QString code = QStringLiteral("L-500");
+    for (auto _ : state) {
+        full.restoreIndex();
+        full.writeMedia(code);
+        QElapsedTimer timer;
+        timer.start();
+        const DeletionResult result = deleteLesson(code);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (result.outcome != DeletionResult::Outcome::Deleted || result.mediaDeleted.size() != 2) {
+            state.SkipWithError("the deletion failed");
+        }
+    }
+}
+BENCHMARK(BM_DeleteLessonFromFullIndex)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The working copy copied over the index: temporary file, sync to disk, rename.
 void BM_ReplaceIndexCrashSafely(benchmark::State& state) {

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <functional>
+#include <memory>
 
 #include "tests/store/index_fixture.h"
 
@@ -103,6 +105,22 @@ TEST_F(KillTest, SortLeavesTheOldIndexOrTheNewOne) {
         lessons << lesson(QStringLiteral("K-%1").arg(n * 331 % 999), QStringLiteral("lesson"));
     }
     killEverywhere({makeIndex(lessons), {}}, {"sort"}, [](bool) {});
+}
+
+TEST_F(KillTest, DeletionLeavesTheOldIndexWithItsMediaOrTheNewOne) {
+    QList<LessonRecord> lessons;
+    for (int n = 0; n < 999; ++n) {
+        lessons << lesson(QStringLiteral("K-%1").arg(n * 331 % 999), QStringLiteral("lesson"));
+    }
+    const QStringList media = {"K-500.jpg", "K-500.mpg", "K-500.txt", "K-5.jpg", "K-50.jpg"};
+    killEverywhere({makeIndex(lessons), media}, {"delete", "K-500"}, [&](bool oldIndex) {
+        // While the index holds the lesson, its media files are all there.
+        const QStringList left = QDir(onDrive(QStringLiteral("cvglim/av"))).entryList(QDir::Files);
+        if (oldIndex) {
+            EXPECT_EQ(left.size(), media.size());
+        }
+        for (const char* other : {"K-5.jpg", "K-50.jpg"}) EXPECT_TRUE(left.contains(other));
+    });
 }
 
 }  // namespace
