@@ -69,16 +69,28 @@ void deleteExportFile() {
     QFile::remove(platform::findPath(kExportPath));
 }
 
-QStringList deleteMediaOf(const QString& trimmedCode) {
+QStringList deleteMediaOf(const QString& trimmedCode, const QStringList& keepCodes,
+                          QStringList* failures) {
     if (!isSafeCode(trimmedCode)) return {};
     const QDir folder(platform::findPath(kMediaFolder));
     const QString prefix = trimmedCode + u'.';
+    const auto kept = [&keepCodes](const QString& name) {
+        for (const QString& code : keepCodes) {
+            if (name.startsWith(code + u'.', Qt::CaseInsensitive)) return true;
+        }
+        return false;
+    };
     QStringList deleted;
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
-        const QString path = folder.filePath(name);
-        if (QFile::remove(path)) deleted << path;
+        if (!name.startsWith(prefix, Qt::CaseInsensitive) || kept(name)) continue;
+        QFile file(folder.filePath(name));
+        if (file.remove()) {
+            deleted << file.fileName();
+        } else if (failures) {
+            *failures << fileError(file.fileName(),
+                                   QStringLiteral("cannot delete: ") + file.errorString());
+        }
     }
     return deleted;
 }

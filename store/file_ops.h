@@ -32,7 +32,11 @@ void deleteExportFile();
 
 // Deletes every file of MediaFolder named code + "." + any extension, the name compared
 // without regard to letter case, and returns the host paths of the files deleted. A file
-// that cannot be deleted is skipped. Nothing is deleted for an unsafe code.
-QStringList deleteMediaOf(const QString& trimmedCode);
+// that belongs to one of keepCodes (its name is that code + "." + any extension: "A-1.5.jpg"
+// for "A-1.5" when "A-1" goes) is kept. A file that cannot be deleted is skipped, and named
+// with the reason in failures where the caller asks for them. Nothing is deleted for an
+// unsafe code.
+QStringList deleteMediaOf(const QString& trimmedCode, const QStringList& keepCodes = {},
+                          QStringList* failures = nullptr);
 
 }  // namespace stepview::store

@@ -20,6 +20,8 @@ QString usageText() {
                "  settings                 show the settings record\n"
                "  settings --start-in-viewer on|off\n"
                "                           open the lesson viewer at start-up, or the menu\n"
+               "  sort                     put the lessons in code order from slot 1\n"
+               "  remove CODE              delete the lesson and its media files (not A-0)\n"
                "  help                     show this text\n"
                "\n"
                "exit codes: 0 done, 1 check found problems, 2 command refused or failed\n")
@@ -42,6 +44,8 @@ int runLibraryCommand(const QStringList& arguments, QTextStream& out, QTextStrea
     if (command == u"check") return checkCommand(rest, out, err);
     if (command == u"add") return addCommand(rest, out, err);
     if (command == u"settings") return settingsCommand(rest, out, err);
+    if (command == u"sort") return sortCommand(rest, out, err);
+    if (command == u"remove") return removeCommand(rest, out, err);
     err << "stepview-library: unknown command \"" << command
         << "\"; \"stepview-library help\" lists the commands\n";
     return kExitRefused;

@@ -19,6 +19,8 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
 int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 // The usage text, several lines.
 QString usageText();

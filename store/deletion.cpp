@@ -1,0 +1,101 @@
+#include "store/deletion.h"
+
+#include "platform/paths.h"
+#include "store/file_error.h"
+#include "store/file_ops.h"
+#include "store/library_paths.h"
+#include "store/rebuild_steps.h"
+
+namespace stepview::store {
+
+namespace {
+
+bool isLesson(const LessonRecord& record) {
+    return !record.code().startsWith(u'1');
+}
+
+// The slot of the lesson with this code, or 0.
+int findLesson(const RecordImage& index, const QString& code, int currentSlot) {
+    const auto holds = [&](int slot) {
+        const LessonRecord record = index.record(slot);
+        return isLesson(record) && record.trimmedCode() == code;
+    };
+    if (currentSlot >= 1 && currentSlot <= kSlotCount && holds(currentSlot)) return currentSlot;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (holds(slot)) return slot;
+    }
+    return 0;
+}
+
+// The index with the lesson of slot taken out and the others packed up through the working
+// copy: its lesson slots cleared, then the index's records that are not exactly EmptyCode
+// written to it whole, in order. The records after slot 999 stay the index's own.
+RecordImage packed(const RecordImage& index, int slot, const RecordImage& workingCopy) {
+    RecordImage result = index;
+    const QString emptyCode = QString::fromLatin1(kEmptyCode);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        LessonRecord cleared = workingCopy.record(n);
+        cleared.setField(Field::Code, emptyCode);
+        cleared.setField(Field::Description, QString());
+        result.setRecord(n, cleared);
+    }
+    int filled = 0;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const LessonRecord record = index.record(n);
+        if (n == slot || record.code() == emptyCode) continue;
+        result.setRecord(++filled, record);
+    }
+    return result;
+}
+
+}  // namespace
+
+DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStepHook& hook) {
+    using Outcome = DeletionResult::Outcome;
+    DeletionResult result;
+    if (code == kHomeLessonCode) {
+        result.outcome = Outcome::HomeLesson;
+        return result;
+    }
+    RecordImage index;
+    if (!readIndex(index, hook, &result.error)) return result;
+    const int slot = findLesson(index, code, currentSlot);
+    if (slot == 0) {
+        result.outcome = Outcome::NotFound;
+        result.error = fileError(
+            platform::findPath(kIndexPath),
+            QStringLiteral("no lesson \"%1\" in slots 1 to %2").arg(code).arg(kSlotCount));
+        return result;
+    }
+    RecordImage workingCopy;
+    if (!passStep(hook, FileStep::ReadWorkingCopy, kWorkingCopyPath, &result.error) ||
+        !workingCopy.load(kWorkingCopyPath, true, &result.error)) {
+        return result;
+    }
+
+    const RecordImage packedIndex = packed(index, slot, workingCopy);
+    RebuiltIndex rebuilt = rebuildImage(packedIndex);
+    LessonRecord settings = rebuilt.image.record(kSettingsRecordNo);
+    settings.setField(Field::ValueB, listIndexText(-1));
+    rebuilt.image.setRecord(kSettingsRecordNo, settings);
+    if (!writeRebuiltIndex(rebuilt, hook, &result.error)) return result;
+
+    result.outcome = Outcome::Deleted;
+    result.slot = slot;
+    result.record = index.record(slot);
+    result.lessons = rebuilt.lessons;
+    for (int n = 1; n <= kSlotCount; ++n) result.packedSlots << packedIndex.record(n);
+
+    // The index holds the lesson no longer: its media files can go.
+    QStringList remaining;
+    for (int n = 1; n <= rebuilt.lessons; ++n) remaining << rebuilt.image.record(n).trimmedCode();
+    QString interrupted;
+    if (!passStep(hook, FileStep::DeleteMedia, kMediaFolder, &interrupted)) {
+        result.mediaNotDeleted << interrupted;
+        return result;
+    }
+    result.mediaDeleted = deleteMediaOf(code, remaining, &result.mediaNotDeleted);
+    return result;
+}
+
+}  // namespace stepview::store

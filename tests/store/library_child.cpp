@@ -1,0 +1,47 @@
+// A process that rewrites the library under STEPVIEW_DRIVE_C, for the tests that kill it:
+//   store_library_child STOP sort
+//   store_library_child STOP delete CODE
+// STOP > 0 kills the process at the STOP-th file step (SIGKILL, as an outside kill would);
+// 0 lets it run to its end. At the end it prints the number of file steps it passed.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "store/deletion.h"
+#include "store/rebuild.h"
+
+using namespace stepview::store;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: store_library_child STOP sort | delete CODE\n");
+        return 2;
+    }
+    const int stopAt = std::atoi(argv[1]);
+    const QString command = QString::fromLocal8Bit(argv[2]);
+    int steps = 0;
+    const FileStepHook hook = [&](FileStep) {
+        if (++steps == stopAt) std::raise(SIGKILL);
+        return true;
+    };
+    bool ok = false;
+    QString error;
+    if (command == u"sort") {
+        const RebuildResult result = rebuildIndex(hook);
+        ok = result.ok;
+        error = result.error;
+    } else if (command == u"delete" && argc > 3) {
+        const DeletionResult result = deleteLesson(QString::fromLocal8Bit(argv[3]), 0, hook);
+        ok = result.outcome == DeletionResult::Outcome::Deleted;
+        error = result.error;
+    } else {
+        std::fprintf(stderr, "unknown command\n");
+        return 2;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%d\n", steps);
+    return 0;
+}
