@@ -1,5 +1,7 @@
 #include "store/lesson_record.h"
 
+#include <algorithm>
+
 namespace stepview::store {
 
 // The files hold one byte per character in the Windows ANSI code page. Latin-1 is used for
@@ -29,9 +31,27 @@ LessonRecord::LessonRecord() : bytes_(kSize, ' ') {
 
 LessonRecord LessonRecord::fromBytes(const QByteArray& bytes) {
     LessonRecord record;
-    record.bytes_ = bytes.left(kSize);
-    if (record.bytes_.size() < kSize) record.bytes_.append(kSize - record.bytes_.size(), '\0');
+    const QByteArray taken = bytes.left(kSize);
+    // Zero bytes are what a file system or an older writer leaves where no record was ever
+    // written: such a record is no lesson.
+    if (std::all_of(taken.begin(), taken.end(), [](char c) { return c == '\0'; })) return record;
+    record.bytes_ = taken;
+    if (record.bytes_.size() < kSize) record.bytes_.append(kSize - record.bytes_.size(), ' ');
     return record;
+}
+
+void appendRecordsUpTo(QByteArray& content, qint64 recordCount) {
+    const qint64 end = recordCount * LessonRecord::kSize;
+    if (content.size() >= end) return;
+    // A record cut off by the end keeps what it holds and is completed as it reads.
+    const qint64 cut = content.size() % LessonRecord::kSize;
+    if (cut != 0) {
+        const qint64 start = content.size() - cut;
+        content.replace(start, cut, LessonRecord::fromBytes(content.mid(start)).bytes());
+    }
+    const QByteArray empty = LessonRecord().bytes();
+    content.reserve(end);
+    while (content.size() < end) content += empty;
 }
 
 QString LessonRecord::field(Field field) const {

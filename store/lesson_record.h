@@ -25,7 +25,9 @@ public:
 
     // An empty slot: EmptyCode, all other fields blank.
     LessonRecord();
-    // Exactly kSize bytes; a shorter array is padded with zero bytes, a longer one cut.
+    // The record the bytes of a file hold: the first kSize bytes; a shorter array (a record
+    // cut off by the end of its file) is padded with blanks, as a field would be. Bytes that
+    // are all zero (a gap that no record was ever written into) read as an empty slot.
     static LessonRecord fromBytes(const QByteArray& bytes);
     const QByteArray& bytes() const { return bytes_; }
 
@@ -45,6 +47,11 @@ public:
 private:
     QByteArray bytes_;
 };
+
+// Grows the content of a record file to recordCount records: a record cut off at its end is
+// completed as fromBytes() reads it, and every record after it is an empty slot. Content
+// that is long enough stays as it is.
+void appendRecordsUpTo(QByteArray& content, qint64 recordCount);
 
 // The number at the start of a text, read as the record's numeric fields are: blanks are
 // ignored, reading stops at the first character that cannot belong to the number, and a

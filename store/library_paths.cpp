@@ -7,7 +7,7 @@ bool isSafeCode(const QString& trimmedCode) {
     if (trimmedCode.contains(QStringLiteral(".."))) return false;
     for (const QChar c : trimmedCode) {
         // Separators, the drive colon, wildcards, the other characters Windows refuses in a
-        // file name, and control characters (a record of zero bytes reads as such).
+        // file name, and control characters.
         if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) return false;
     }
     return true;

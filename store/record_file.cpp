@@ -60,14 +60,13 @@ bool RecordFile::read(int recordNo, LessonRecord& out, QString* error) {
                                      QStringLiteral("cannot reach record %1: ").arg(recordNo) +
                                          file_.errorString()));
     }
-    QByteArray bytes = file_.read(LessonRecord::kSize);
+    const QByteArray bytes = file_.read(LessonRecord::kSize);
     if (bytes.isEmpty()) {
         return fail(error, fileError(file_.fileName(),
                                      QStringLiteral("cannot read record %1: ").arg(recordNo) +
                                          file_.errorString()));
     }
-    // A cut-off last record: what is there, padded with blanks as a field would be.
-    if (bytes.size() < LessonRecord::kSize) bytes.append(LessonRecord::kSize - bytes.size(), ' ');
+    // A cut-off last record reads as what is there, padded with blanks.
     out = LessonRecord::fromBytes(bytes);
     return true;
 }
@@ -77,9 +76,13 @@ bool RecordFile::write(int recordNo, const LessonRecord& record, QString* error)
     const qint64 offset = offsetOf(recordNo);
     bool ok = true;
     if (offset > size_) {
-        // The records in between are zero bytes, written out rather than left to the
-        // file system, which does not promise zeros for a gap.
-        ok = file_.seek(size_) && file_.write(QByteArray(offset - size_, '\0')) == offset - size_;
+        // The records in between become empty slots; a cut-off last record is completed.
+        const qint64 tailStart = size_ - size_ % LessonRecord::kSize;
+        QByteArray tail;
+        ok = file_.seek(tailStart);
+        if (ok) tail = file_.read(size_ - tailStart);
+        appendRecordsUpTo(tail, recordNo - 1 - tailStart / LessonRecord::kSize);
+        ok = ok && file_.seek(tailStart) && file_.write(tail) == tail.size();
     }
     ok = ok && file_.seek(offset) && file_.write(record.bytes()) == LessonRecord::kSize &&
          file_.flush();

@@ -22,10 +22,11 @@ public:
     void close();
     bool isOpen() const { return file_.isOpen(); }
 
-    // Reads record n. A record beyond the end reads as an empty slot (EmptyCode, blank fields);
-    // a record cut off by the end of the file reads as what is there, padded with blanks.
+    // Reads record n. A record beyond the end, or one of zero bytes, reads as an empty slot
+    // (EmptyCode, blank fields); a record cut off by the end of the file reads as what is
+    // there, padded with blanks.
     bool read(int recordNo, LessonRecord& out, QString* error);
-    // Writes record n; writing beyond the end extends the file with zero bytes in between.
+    // Writes record n; writing beyond the end extends the file with empty slots in between.
     bool write(int recordNo, const LessonRecord& record, QString* error);
     // Records the file holds whole.
     qint64 recordCount() const;

@@ -50,14 +50,11 @@ bool IndexImage::holds(int recordNo) const {
 LessonRecord IndexImage::record(int recordNo) const {
     const qint64 offset = offsetOf(recordNo);
     if (recordNo < 1 || offset >= bytes_.size()) return LessonRecord();
-    QByteArray bytes = bytes_.mid(offset, LessonRecord::kSize);
-    if (bytes.size() < LessonRecord::kSize) bytes.append(LessonRecord::kSize - bytes.size(), ' ');
-    return LessonRecord::fromBytes(bytes);
+    return LessonRecord::fromBytes(bytes_.mid(offset, LessonRecord::kSize));
 }
 
 void IndexImage::setRecord(int recordNo, const LessonRecord& record) {
-    const qint64 end = offsetOf(recordNo) + LessonRecord::kSize;
-    if (bytes_.size() < end) bytes_.append(end - bytes_.size(), '\0');
+    store::appendRecordsUpTo(bytes_, recordNo);
     bytes_.replace(offsetOf(recordNo), LessonRecord::kSize, record.bytes());
 }
 

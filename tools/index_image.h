@@ -24,9 +24,10 @@ public:
     qint64 size() const { return bytes_.size(); }
     // True when record n is present in the file, whole.
     bool holds(int recordNo) const;
-    // Record n; one beyond the end reads as an empty slot, as the store reads it.
+    // Record n as the store reads it: one beyond the end, or one of zero bytes, is an empty
+    // slot.
     store::LessonRecord record(int recordNo) const;
-    // Stores record n; the image grows with zero bytes where it is too short.
+    // Stores record n; where the image is too short, it grows by empty slots.
     void setRecord(int recordNo, const store::LessonRecord& record);
 
 private:

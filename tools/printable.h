@@ -4,8 +4,7 @@
 
 namespace stepview::tools {
 
-// A text from the index as it can be shown on one line: control characters (a record of
-// zero bytes holds them) appear as \xNN.
+// A text from the index as it can be shown on one line: control characters appear as \xNN.
 inline QString printable(const QString& text) {
     QString shown;
     for (const QChar c : text) {

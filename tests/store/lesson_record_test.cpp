@@ -62,7 +62,49 @@ TEST(LessonRecordTest, FromBytesTakesExactly101Bytes) {
     const QByteArray full = QByteArray("A-1         ") + QByteArray(89, 'x');
     EXPECT_EQ(LessonRecord::fromBytes(full).bytes(), full);
     EXPECT_EQ(LessonRecord::fromBytes(full + "tail").bytes(), full);
-    EXPECT_EQ(LessonRecord::fromBytes("A-1").bytes(), QByteArray("A-1") + QByteArray(98, '\0'));
+    EXPECT_EQ(LessonRecord::fromBytes("A-1").bytes(), QByteArray("A-1") + QByteArray(98, ' '));
+}
+
+TEST(LessonRecordTest, ZeroBytesReadAsAnEmptySlot) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool empty;
+    } cases[] = {
+        {"whole record", QByteArray(101, '\0'), true},
+        {"cut off", QByteArray(40, '\0'), true},
+        {"followed by the next record", QByteArray(101, '\0') + "A-0", true},
+        {"one byte set", QByteArray(100, '\0') + 'x', false},
+        {"zero code, blank rest", QByteArray(12, '\0') + QByteArray(89, ' '), false},
+    };
+    for (const auto& c : cases) {
+        const LessonRecord record = LessonRecord::fromBytes(c.bytes);
+        EXPECT_EQ(record == LessonRecord(), c.empty) << c.name;
+        EXPECT_EQ(record.bytes().size(), 101) << c.name;
+    }
+}
+
+TEST(LessonRecordTest, GrowingRecordsFillsEmptySlots) {
+    const QByteArray a0 = LessonRecord::fromBytes("A-0").bytes();
+    const QByteArray empty = LessonRecord().bytes();
+    const struct {
+        const char* name;
+        QByteArray content;
+        qint64 records;
+        QByteArray grown;
+    } cases[] = {
+        {"nothing", QByteArray(), 2, empty + empty},
+        {"whole records", a0, 3, a0 + empty + empty},
+        {"cut-off record completed with blanks", a0.left(50), 2,
+         a0.left(50) + QByteArray(51, ' ') + empty},
+        {"cut-off zero bytes", QByteArray(30, '\0'), 2, empty + empty},
+        {"long enough", a0 + "xyz", 1, a0 + "xyz"},
+    };
+    for (const auto& c : cases) {
+        QByteArray content = c.content;
+        appendRecordsUpTo(content, c.records);
+        EXPECT_EQ(content, c.grown) << c.name;
+    }
 }
 
 TEST(LessonRecordTest, OneBytePerCharacterInLatin1) {

@@ -29,8 +29,38 @@ TEST_F(RecordFileTest, SettingsRecordLiesAtItsPlace) {
     const QByteArray bytes = readFile(QStringLiteral("cvglim/wd/wd.ddt"));
     ASSERT_EQ(bytes.size(), 1009899);
     EXPECT_EQ(bytes.mid(1009798), settings.bytes());
-    // The records in between are zero bytes.
-    EXPECT_EQ(bytes.left(1009798), QByteArray(1009798, '\0'));
+    // The records in between are empty slots.
+    EXPECT_EQ(bytes.left(1009798), LessonRecord().bytes().repeated(9998));
+}
+
+TEST_F(RecordFileTest, ExtendingAShortIndexFillsTheGapWithEmptySlots) {
+    // 100 bytes: one record cut off by a byte.
+    const LessonRecord home = lesson(QStringLiteral("A-0"), QStringLiteral("Home"));
+    writeFile(QStringLiteral("cvglim/wd/wd.ddt"), home.bytes().left(100));
+    RecordFile file;
+    ASSERT_TRUE(file.open(kIndexPath, nullptr));
+    const LessonRecord third = lesson(QStringLiteral("C-3"), QStringLiteral("Third"));
+    ASSERT_TRUE(file.write(3, third, nullptr));
+    EXPECT_EQ(file.recordCount(), 3);
+    file.close();
+    EXPECT_EQ(readFile(QStringLiteral("cvglim/wd/wd.ddt")),
+              home.bytes() + LessonRecord().bytes() + third.bytes());
+}
+
+TEST_F(RecordFileTest, RecordsOfZeroBytesReadAsEmptySlots) {
+    const LessonRecord a = lesson(QStringLiteral("A-0"), QStringLiteral("Home"));
+    writeFile(QStringLiteral("cvglim/wd/wd.ddt"),
+              a.bytes() + QByteArray(101, '\0') + a.bytes() + QByteArray(60, '\0'));
+    RecordFile file;
+    ASSERT_TRUE(file.open(kIndexPath, nullptr));
+    LessonRecord read;
+    for (int recordNo : {2, 4}) {
+        ASSERT_TRUE(file.read(recordNo, read, nullptr));
+        EXPECT_EQ(read, LessonRecord()) << recordNo;
+        EXPECT_EQ(read.code(), QLatin1String(kEmptyCode));
+    }
+    ASSERT_TRUE(file.read(3, read, nullptr));
+    EXPECT_EQ(read, a);
 }
 
 TEST_F(RecordFileTest, WriteAndReadBackKeepsTheOtherRecords) {

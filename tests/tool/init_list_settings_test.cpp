@@ -34,6 +34,25 @@ TEST_F(ToolTest, ListShowsOccupiedSlots) {
               QStringList({"  1  A-0           Lesson A-0", "  2  B-1           Lesson B-1"}));
 }
 
+TEST_F(ToolTest, ZeroRecordsAreNoLessons) {
+    // A short index extended by another writer with zero bytes, and one extended by the
+    // settings command.
+    makeLibrary({"A-0", "B-1"}, 2);
+    writeFile(QStringLiteral("cvglim/wd/wd.ddt"),
+              index() + QByteArray(9997 * LessonRecord::kSize, '\0'));
+    EXPECT_EQ(run({"list"}).outLines(),
+              QStringList({"  1  A-0           Lesson A-0", "  2  B-1           Lesson B-1"}));
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    EXPECT_EQ(checked.outLines(), QStringList({"ok: 2 lessons"}));
+
+    writeFile(QStringLiteral("cvglim/wd/wd.ddt"), lesson(QStringLiteral("A-0")).bytes().left(100));
+    ASSERT_EQ(run({"settings", "--start-in-viewer", "on"}).exitCode, 0);
+    ASSERT_EQ(index().size(), 1009899);
+    for (int slot = 2; slot < 9999; ++slot) ASSERT_EQ(record(slot), LessonRecord()) << slot;
+    EXPECT_EQ(run({"list"}).outLines(), QStringList({"  1  A-0"}));
+}
+
 TEST_F(ToolTest, ListOfAnEmptyIndexSaysSo) {
     ASSERT_EQ(run({"init"}).exitCode, 0);
     const CommandRun listed = run({"list"});
