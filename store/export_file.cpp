@@ -80,12 +80,19 @@ bool ExportReader::open(const QString& windowsPath, QString* error) {
         return fail(error, fileError(file.fileName(),
                                      QStringLiteral("cannot open: ") + file.errorString()));
     }
-    data_ = file.read(kMaxLibraryFileBytes);
+    // The size was checked; a file growing meanwhile is read no further.
+    data_ = file.read(qMin(file.size(), kMaxLibraryFileBytes));
     if (file.error() != QFileDevice::NoError) {
         return fail(error, fileError(file.fileName(),
                                      QStringLiteral("cannot read: ") + file.errorString()));
     }
     return true;
+}
+
+void ExportReader::openText(const QByteArray& text) {
+    data_ = text;
+    pos_ = 0;
+    midLine_ = false;
 }
 
 qsizetype ExportReader::lineEndFrom(qsizetype at) const {

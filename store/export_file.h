@@ -42,6 +42,8 @@ public:
     // Opens and reads the file; one that is not a regular file, or larger than any file of
     // the library can be, is refused with a message naming it.
     bool open(const QString& windowsPath, QString* error);
+    // Reads the given text instead of a file, from its start.
+    void openText(const QByteArray& text);
     // True when nothing is left to read.
     bool atEnd() const { return pos_ >= data_.size(); }
     // The next line (or what is left of it) without its CR LF; false at the end of the file.

@@ -34,7 +34,7 @@ bool IndexImage::load(QString* error) {
         return store::fail(error, store::fileError(hostPath_, QStringLiteral("cannot open: ") +
                                                                   file.errorString()));
     }
-    bytes_ = file.read(store::kMaxLibraryFileBytes);
+    bytes_ = file.read(qMin(file.size(), store::kMaxLibraryFileBytes));
     if (file.error() != QFileDevice::NoError) {
         return store::fail(error, store::fileError(hostPath_, QStringLiteral("cannot read: ") +
                                                                   file.errorString()));
