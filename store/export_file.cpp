@@ -29,7 +29,8 @@ QByteArray quoted(const QByteArray& text) {
 bool ExportWriter::create(const QString& windowsPath, QString* error) {
     file_.close();
     file_.setFileName(pathForWriting(windowsPath));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write that fails reports the system's reason at once.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         return fail(error, fileError(file_.fileName(),
                                      QStringLiteral("cannot create: ") + file_.errorString()));
     }

@@ -3,6 +3,7 @@
 
 #include "store/export_file.h"
 #include "store/library_paths.h"
+#include "tests/store/file_faults.h"
 #include "tests/store/temp_drive.h"
 
 using namespace stepview::store;
@@ -145,6 +146,24 @@ TEST_F(ExportFileTest, AFileThatIsNoRegularFileIsRefused) {
     QString error;
     EXPECT_FALSE(reader.open(kExportPath, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("we.ddt: not a regular file")))
+        << error.toStdString();
+}
+
+TEST_F(ExportFileTest, AFullDiskIsReportedWithTheSystemsReason) {
+    ExportWriter writer;
+    QString error;
+    ASSERT_TRUE(writer.create(kExportPath, &error));
+    bool written = true;
+    {
+        FileSizeLimit limit(16 * 1024);
+        for (int n = 0; n < 999 && written; ++n) {
+            written =
+                writer.writePairLine(QStringLiteral("L-%1").arg(n), QStringLiteral("d"), &error);
+        }
+        written = written && writer.close(&error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QStringLiteral("we.ddt: cannot write: File too large")))
         << error.toStdString();
 }
 
