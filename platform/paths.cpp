@@ -8,12 +8,23 @@
 
 namespace stepview::platform {
 
+#ifndef Q_OS_WIN
+namespace {
+
+// The current folder when the program started, taken before main() runs: the program makes
+// drive C: its current folder, and a relative drive root keeps meaning what it meant then.
+const QString startFolder = QDir::currentPath();
+
+}  // namespace
+#endif
+
 QString driveRoot() {
 #ifdef Q_OS_WIN
     return QStringLiteral("c:/");
 #else
     const QString fromEnv = qEnvironmentVariable("STEPVIEW_DRIVE_C");
-    if (!fromEnv.isEmpty()) return QDir::cleanPath(fromEnv) + u'/';
+    if (!fromEnv.isEmpty())
+        return QDir::cleanPath(QDir(startFolder).absoluteFilePath(fromEnv)) + u'/';
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     return QDir::cleanPath(dataHome) + QStringLiteral("/stepview/drive_c/");

@@ -7,7 +7,9 @@
 namespace stepview::platform {
 
 // The folder that stands for drive C: on this host. On Windows "c:/"; elsewhere the folder
-// named by STEPVIEW_DRIVE_C, or $XDG_DATA_HOME/stepview/drive_c when that is unset.
+// named by STEPVIEW_DRIVE_C, or $XDG_DATA_HOME/stepview/drive_c when that is unset. A
+// relative STEPVIEW_DRIVE_C is taken from the folder that was current when the program
+// started, whatever folder is current now.
 QString driveRoot();
 
 // Maps a Windows path to the host: unchanged on Windows; elsewhere drive C: becomes

@@ -2,13 +2,16 @@
 # Builds StepView with its tests and runs the whole suite twice: once in a plain
 # RelWithDebInfo build (benchmarks compiled too), once built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. The tests that need an X display start their own virtual
-# one (xvfb-run); the caller's display is not used.
+# one (xvfb-run); the caller's display is not used. Then, where clang is installed, the
+# fuzz targets are built and each runs for a short fixed time from its seed corpus.
 #
-#   bash scripts/test.sh [--no-sanitize] [-- CTEST_ARGS...]
+#   bash scripts/test.sh [--no-sanitize] [--no-fuzz] [-- CTEST_ARGS...]
 #
 # Environment:
 #   STEPVIEW_TEST_BUILD_DIR   plain build folder     (default build-tests in the source tree)
 #   STEPVIEW_ASAN_BUILD_DIR   sanitizer build folder (default build-asan in the source tree)
+#   STEPVIEW_FUZZ_BUILD_DIR   fuzz build folder      (default build-fuzz in the source tree)
+#   STEPVIEW_FUZZ_SECONDS     how long each fuzz target runs (default 25)
 #   STEPVIEW_JOBS             parallel compile and test jobs (default: the number of CPUs)
 # The build folders are kept, so a second run only rebuilds what changed.
 # Exits non-zero when a build or a test fails.
@@ -18,18 +21,21 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
 
 sanitize=1
+fuzz=1
 ctest_args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --no-sanitize) sanitize=0; shift ;;
+    --no-fuzz) fuzz=0; shift ;;
     --) shift; ctest_args=("$@"); break ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "test.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
 
 plain_dir=${STEPVIEW_TEST_BUILD_DIR:-$repo/build-tests}
 asan_dir=${STEPVIEW_ASAN_BUILD_DIR:-$repo/build-asan}
+fuzz_dir=${STEPVIEW_FUZZ_BUILD_DIR:-$repo/build-fuzz}
 jobs=${STEPVIEW_JOBS:-$(nproc)}
 
 bash "$here/setup.sh" build run test || exit 1
@@ -105,6 +111,32 @@ if [ $sanitize -eq 1 ]; then
     # leak detection is off for them; every other ASan and UBSan check stays on.
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
       run_tests "sanitized, X screen (leak detection off)" "$asan_dir" -L xvfb
+  fi
+fi
+
+if [ $fuzz -eq 1 ]; then
+  if command -v clang++ >/dev/null 2>&1; then
+    # Only the fuzz targets and what they link are built, by clang with libFuzzer, ASan and
+    # UBSan; each target then runs for STEPVIEW_FUZZ_SECONDS.
+    t0=$(seconds)
+    echo "=== fuzz: configure and build in $fuzz_dir"
+    mkdir -p "$fuzz_dir"
+    if ! CXX=clang++ cmake -S "$repo" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DSTEPVIEW_BUILD_TESTS=OFF -DSTEPVIEW_BUILD_BENCHMARKS=OFF -DSTEPVIEW_BUILD_FUZZERS=ON \
+         -DSTEPVIEW_FUZZ_SECONDS="${STEPVIEW_FUZZ_SECONDS:-25}" >"$fuzz_dir/configure.log" 2>&1; then
+      cat "$fuzz_dir/configure.log" >&2
+      summary+=("fuzz: configuring FAILED")
+      failed=1
+    elif ! cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_record fuzz_number fuzz_export; then
+      summary+=("fuzz: build FAILED (see above)")
+      failed=1
+    else
+      summary+=("fuzz: build $(( $(seconds) - t0 )) s")
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_tests "fuzz" "$fuzz_dir" -L fuzz
+    fi
+  else
+    summary+=("fuzz: skipped (no clang++; bash scripts/setup.sh test installs it)")
   fi
 fi
 

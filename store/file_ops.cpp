@@ -8,9 +8,64 @@
 #include "platform/paths.h"
 #include "store/file_error.h"
 #include "store/host_path.h"
+#include "store/library_lock.h"
 #include "store/library_paths.h"
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace stepview::store {
+
+namespace {
+
+// Flushes a folder, so that a name just renamed into it survives a power cut. A file
+// system that cannot flush a folder is no error.
+bool syncFolder(const QString& folder, QString* error) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    if (!synced) return fail(error, fileError(folder, QStringLiteral("cannot flush: ") + reason));
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(error);
+#endif
+    return true;
+}
+
+}  // namespace
+
+bool checkLibraryFile(const QString& hostPath, QString* error) {
+    const QFileInfo info(hostPath);
+    if (!info.exists()) return true;
+    if (!info.isFile()) {
+        return fail(error, fileError(hostPath, QStringLiteral("not a regular file")));
+    }
+    if (info.size() > kMaxLibraryFileBytes) {
+        return fail(error, fileError(hostPath, QStringLiteral("%1 bytes, larger than any file of "
+                                                              "the library can be (%2 MB)")
+                                                   .arg(info.size())
+                                                   .arg(kMaxLibraryFileBytes / (1024 * 1024))));
+    }
+    return true;
+}
+
+bool writeWhole(QFileDevice& file, const QByteArray& bytes) {
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) return false;
+        written += step;
+    }
+    return true;
+}
 
 bool replaceFileContent(const QString& hostPath, const QByteArray& content, QString* error,
                         const BeforeCommit& beforeCommit) {
@@ -27,7 +82,7 @@ bool replaceFileContent(const QString& hostPath, const QByteArray& content, QStr
         return fail(error,
                     fileError(hostPath, QStringLiteral("cannot write: ") + file.errorString()));
     }
-    if (file.write(content) != content.size()) {
+    if (!writeWhole(file, content)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(error, fileError(hostPath, QStringLiteral("cannot write: ") + reason));
@@ -46,16 +101,19 @@ bool replaceFileContent(const QString& hostPath, const QByteArray& content, QStr
         return fail(error,
                     fileError(hostPath, QStringLiteral("cannot replace: ") + file.errorString()));
     }
-    return true;
+    return syncFolder(QFileInfo(QFileInfo(hostPath).canonicalFilePath()).absolutePath(), error);
 }
 
 bool copyFileReplacing(const QString& fromWindowsPath, const QString& toWindowsPath, QString* error,
                        const BeforeCommit& beforeCommit) {
     QFile from(platform::findPath(fromWindowsPath));
+    if (!checkLibraryFile(from.fileName(), error)) return false;
     if (!from.open(QIODevice::ReadOnly)) {
         return fail(error, fileError(from.fileName(),
                                      QStringLiteral("cannot copy: ") + from.errorString()));
     }
+    LibraryLock lock;
+    if (!lock.lock(error)) return false;
     const QByteArray content = from.readAll();
     if (from.error() != QFileDevice::NoError) {
         return fail(error, fileError(from.fileName(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,16 +15,31 @@ namespace stepview::store {
 // Tests use it to interrupt a replacement; everything else leaves it empty.
 using BeforeCommit = std::function<bool()>;
 
+// The largest file of the library that is read: an index of 9999 records is about 1 MB, an
+// export file of 999 lines about 100 KB.
+inline constexpr qint64 kMaxLibraryFileBytes = 16 * 1024 * 1024;
+
+// Checks that an existing file of the library can be read as one: it is a regular file (a
+// link to one counts) no larger than kMaxLibraryFileBytes. Otherwise false, with a message
+// naming the file. A missing file passes.
+bool checkLibraryFile(const QString& hostPath, QString* error);
+
+// Writes all of bytes at the file's position. A write that stops short is tried again for
+// the rest, so that a failure leaves the system's reason in errorString() ("No space left
+// on device") rather than none.
+bool writeWhole(QFileDevice& file, const QByteArray& bytes);
+
 // Replaces the file at hostPath (or creates it) with content, crash-safely: the content goes
 // to a temporary file in the same folder, is flushed to disk and then renamed over the
-// target, so that at any moment the target holds either its old content or the new one
-// whole. The folder must exist.
+// target, and the folder is flushed, so that at any moment, a power cut included, the
+// target holds either its old content or the new one whole. The folder must exist. A link
+// is followed: the file it points to is replaced.
 bool replaceFileContent(const QString& hostPath, const QByteArray& content, QString* error,
                         const BeforeCommit& beforeCommit = {});
 
 // Copies a whole file over another (wd.ddt to wc.ddt and back), both given by their Windows
-// paths, replacing the target crash-safely as replaceFileContent() does. Every handle on
-// either file must be closed first.
+// paths, replacing the target crash-safely as replaceFileContent() does, while holding the
+// library lock. Every handle on either file must be closed first.
 bool copyFileReplacing(const QString& fromWindowsPath, const QString& toWindowsPath, QString* error,
                        const BeforeCommit& beforeCommit = {});
 

@@ -101,9 +101,18 @@ double leadingNumber(const QString& text) {
     // An exponent letter without digits after it is not part of the number.
     if (exponentAt >= 0 && !exponentDigit) number.truncate(exponentAt);
     if (number.endsWith(u'.')) number.chop(1);
+    // The text is a well-formed number, so a failed conversion means one out of range: it
+    // gives infinity for one too large and 0 for one too small.
     bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? value : 0.0;
+    return number.toDouble(&ok);
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u' ') ++start;
+    while (end > start && text[end - 1] == u' ') --end;
+    return text.mid(start, end - start);
 }
 
 QString listIndexText(int listIndex) {

@@ -19,6 +19,10 @@ FieldSpan spanOf(Field field);
 // "1" followed by 11 blanks: the Code of an empty slot.
 inline constexpr char kEmptyCode[] = "1           ";
 
+// The text without its leading and trailing blanks (0x20). Tabs, line ends and other white
+// space are characters of the text: the fields are padded with blanks only.
+QString trimBlanks(const QString& text);
+
 class LessonRecord {
 public:
     static constexpr int kSize = 101;
@@ -37,7 +41,8 @@ public:
     void setField(Field field, const QString& text);
 
     QString code() const { return field(Field::Code); }
-    QString trimmedCode() const { return code().trimmed(); }
+    // The code without its leading and trailing blanks; other characters stay.
+    QString trimmedCode() const { return trimBlanks(code()); }
     QString description() const { return field(Field::Description); }
     // The number at the start of a numeric field (ValueA, ValueB); 0 when there is none.
     double numericValue(Field field) const;
@@ -56,6 +61,8 @@ void appendRecordsUpTo(QByteArray& content, qint64 recordCount);
 // The number at the start of a text, read as the record's numeric fields are: blanks are
 // ignored, reading stops at the first character that cannot belong to the number, and a
 // text that does not begin with a number reads as 0. " 1  " and "1.0 " read 1; "10" reads 10.
+// A number too large for a double reads as infinity of its sign, as the C library's strtod
+// reads it; one too small reads as 0.
 double leadingNumber(const QString& text);
 
 // A list index as ValueB of the settings record holds it: decimal, a minus sign when

@@ -20,7 +20,9 @@ inline constexpr int kSettingsRecordNo = 9999;  // the settings record
 
 // A lesson code comes from a file that other programs write. A code that is empty or holds
 // a path separator, "..", a drive colon, a wildcard, another character that Windows refuses
-// in a file name (" < > |) or a control character is unsafe: no file operation uses it.
+// in a file name (" < > |) or a control character, or that is a name Windows keeps for a
+// device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with or without an extension), is
+// unsafe: no file operation uses it.
 bool isSafeCode(const QString& trimmedCode);
 
 // MediaFolder + code + extension (".jpg", ".mpg"), or an empty string for an unsafe code.

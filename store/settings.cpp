@@ -1,5 +1,6 @@
 #include "store/settings.h"
 
+#include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
 
@@ -16,9 +17,12 @@ bool startsInViewer(const LessonRecord& settings) {
 }
 
 bool storeListIndex(int listIndex, QString* error) {
+    // The record is read under the lock too, so that no other writer's change is lost.
     RecordFile index;
+    LibraryLock lock;
     LessonRecord settings;
-    if (!index.open(kIndexPath, error) || !index.read(kSettingsRecordNo, settings, error)) {
+    if (!index.open(kIndexPath, error) || !lock.lock(error) ||
+        !index.read(kSettingsRecordNo, settings, error)) {
         return false;
     }
     settings.setField(Field::ValueB, listIndexText(listIndex));

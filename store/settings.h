@@ -16,7 +16,8 @@ bool startsInViewer(const LessonRecord& settings);
 
 // Stores the list index into ValueB of record 9999 ("-1", "0", "12", padded to 4), the
 // other fields written back as read; done each time the viewer is left. A missing index is
-// created and a missing record 9999 written afresh; a missing folder fails.
+// created and a missing record 9999 written afresh; a missing folder fails. The record is
+// read and written under the library lock.
 bool storeListIndex(int listIndex, QString* error);
 
 }  // namespace stepview::store

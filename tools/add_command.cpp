@@ -54,15 +54,17 @@ QString descriptionProblem(const QString& description) {
     return {};
 }
 
-// Copies a media file into MediaFolder under the lesson's name, replacing it crash-safely.
-bool copyMedia(const QString& source, const QString& code, const QString& extension,
-               QString* error) {
+// Copies a media file to the host path of the lesson's file, replacing it crash-safely.
+bool copyMedia(const QString& source, const QString& target, QString* error) {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
         return fail(error, fileError(source, QStringLiteral("cannot read: ") + file.errorString()));
     }
     const QByteArray content = file.readAll();
-    return replaceFileContent(pathForWriting(mediaPath(code, extension)), content, error);
+    if (file.error() != QFileDevice::NoError) {
+        return fail(error, fileError(source, QStringLiteral("cannot read: ") + file.errorString()));
+    }
+    return replaceFileContent(target, content, error);
 }
 
 }  // namespace
@@ -93,7 +95,8 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
 
     IndexImage index;
-    if (!index.load(err)) return kExitRefused;
+    LibraryLock lock;
+    if (!index.lockAndLoad(lock, err)) return kExitRefused;
     QString error;
     int freeSlot = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -119,21 +122,25 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
 
     // The media first, then the index: an interruption leaves at worst unlisted media
-    // files, never a listed lesson without them.
-    if (!copyMedia(picture, code, QStringLiteral(".jpg"), &error) ||
-        !copyMedia(video, code, QStringLiteral(".mpg"), &error)) {
+    // files, never a listed lesson without them. A failure removes what was copied.
+    QStringList copied;
+    const auto failed = [&] {
+        for (const QString& path : std::as_const(copied)) QFile::remove(path);
         err << error << '\n';
         return kExitRefused;
+    };
+    for (const auto& [source, extension] :
+         {std::pair{picture, QStringLiteral(".jpg")}, std::pair{video, QStringLiteral(".mpg")}}) {
+        const QString target = pathForWriting(mediaPath(code, extension));
+        if (!copyMedia(source, target, &error)) return failed();
+        copied << target;
     }
     // The slot keeps its Mark, ValueA and ValueB.
     LessonRecord record = index.record(freeSlot);
     record.setField(Field::Code, code);
     record.setField(Field::Description, description);
     index.setRecord(freeSlot, record);
-    if (!index.save(&error)) {
-        err << error << '\n';
-        return kExitRefused;
-    }
+    if (!index.save(&error)) return failed();
     out << "added \"" << code << "\" in slot " << freeSlot << '\n';
     return kExitOk;
 }

@@ -1,9 +1,9 @@
-#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
-#include "platform/paths.h"
 #include "store/file_error.h"
 #include "store/library_paths.h"
+#include "store/media_listing.h"
 #include "tools/index_image.h"
 #include "tools/library_commands.h"
 #include "tools/printable.h"
@@ -32,20 +32,52 @@ void checkFileShape(const IndexImage& index, QStringList& problems) {
     }
 }
 
-void checkMedia(int slot, const QString& code, QStringList& problems) {
+void checkMedia(const FolderListing& media, int slot, const QString& code, QStringList& problems) {
     const struct {
         const char* extension;
         const char* kind;
-    } media[] = {{".jpg", "picture"}, {".mpg", "video"}};
-    for (const auto& item : media) {
-        const QString path =
-            platform::findPath(mediaPath(code, QString::fromLatin1(item.extension)));
-        if (!QFileInfo(path).isFile()) {
-            problems << fileError(path, QStringLiteral("%1 of lesson \"%2\" (slot %3) is missing")
-                                            .arg(QString::fromLatin1(item.kind), code)
-                                            .arg(slot));
+    } kinds[] = {{".jpg", "picture"}, {".mpg", "video"}};
+    for (const auto& kind : kinds) {
+        const QString name = code + QLatin1String(kind.extension);
+        if (media.find(name).isEmpty()) {
+            problems << fileError(media.hostPath() + u'/' + name,
+                                  QStringLiteral("%1 of lesson \"%2\" (slot %3) is missing")
+                                      .arg(QString::fromLatin1(kind.kind), code)
+                                      .arg(slot));
         }
     }
+}
+
+// Files that need no repair but may be worth a look: what stopped writes left behind, and
+// media files that no lesson of the index names.
+QStringList notesOnFiles(const FolderListing& indexFolder, const FolderListing& media,
+                         const QStringList& codes) {
+    QStringList notes;
+    for (const FolderListing* folder : {&indexFolder, &media}) {
+        for (const QString& name : folder->names()) {
+            if (!isLeftoverOfReplacement(name)) continue;
+            notes << fileError(folder->hostPath() + u'/' + name,
+                               QStringLiteral("temporary file left by a write that was stopped; "
+                                              "it can be deleted"));
+        }
+    }
+    QSet<QString> foldedCodes;
+    for (const QString& code : codes) foldedCodes.insert(code.toCaseFolded());
+    for (const QString& name : media.names()) {
+        if (isLeftoverOfReplacement(name)) continue;
+        // A file belongs to a lesson when its name is the code, a dot and any extension: the
+        // code is the name up to one of its dots.
+        bool used = false;
+        for (qsizetype dot = name.indexOf(u'.'); dot > 0 && !used;
+             dot = name.indexOf(u'.', dot + 1)) {
+            used = foldedCodes.contains(name.left(dot).toCaseFolded());
+        }
+        if (!used) {
+            notes << fileError(media.hostPath() + u'/' + name,
+                               QStringLiteral("belongs to no lesson of the index"));
+        }
+    }
+    return notes;
 }
 
 }  // namespace
@@ -59,8 +91,14 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     if (!index.load(err)) return kExitRefused;
     QStringList problems;
     checkFileShape(index, problems);
+    // Each folder is listed once: a look-up per file would list it again on every miss.
+    FolderListing media;
+    media.load(kMediaFolder);
+    FolderListing indexFolder;
+    indexFolder.load(kIndexFolder);
 
     QHash<QString, int> slotOfCode;  // by code without regard to case, as media names are
+    QStringList codes;
     int firstEmptySlot = 0;
     int lessons = 0;
     int lessonsFromSlot2 = 0;
@@ -106,7 +144,8 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
                             .arg(slot)
                             .arg(printable(code));
         } else {
-            checkMedia(slot, code, problems);
+            codes << code;
+            checkMedia(media, slot, code, problems);
         }
     }
     if (!hasHomeLesson) {
@@ -118,7 +157,11 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
             QStringLiteral("full: slots 2 to %1 all hold lessons").arg(kSlotCount));
     }
 
-    for (const QString& problem : problems) out << problem << '\n';
+    for (const QString& problem : problems) out << printable(problem) << '\n';
+    // Notes are information only: they do not fail the check.
+    for (const QString& note : notesOnFiles(indexFolder, media, codes)) {
+        out << "note: " << printable(note) << '\n';
+    }
     if (!problems.isEmpty()) return kExitCheckFailed;
     out << "ok: " << lessons << (lessons == 1 ? " lesson" : " lessons") << '\n';
     return kExitOk;

@@ -1,6 +1,7 @@
 #include "tools/index_image.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/paths.h"
 #include "store/file_error.h"
@@ -27,11 +28,13 @@ bool IndexImage::load(QString* error) {
             error, store::fileError(hostPath_, QStringLiteral("no index here; run "
                                                               "\"stepview-library init\" first")));
     }
+    // Only a regular file of a size this system can write is read, and no more of it.
+    if (!store::checkLibraryFile(hostPath_, error)) return false;
     if (!file.open(QIODevice::ReadOnly)) {
         return store::fail(error, store::fileError(hostPath_, QStringLiteral("cannot open: ") +
                                                                   file.errorString()));
     }
-    bytes_ = file.readAll();
+    bytes_ = file.read(qMin(file.size(), store::kMaxLibraryFileBytes));
     if (file.error() != QFileDevice::NoError) {
         return store::fail(error, store::fileError(hostPath_, QStringLiteral("cannot read: ") +
                                                                   file.errorString()));
@@ -56,6 +59,16 @@ LessonRecord IndexImage::record(int recordNo) const {
 void IndexImage::setRecord(int recordNo, const LessonRecord& record) {
     store::appendRecordsUpTo(bytes_, recordNo);
     bytes_.replace(offsetOf(recordNo), LessonRecord::kSize, record.bytes());
+}
+
+bool IndexImage::lockAndLoad(store::LibraryLock& lock, QTextStream& err) {
+    if (!QFileInfo::exists(platform::findPath(store::kIndexPath))) return load(err);
+    QString error;
+    if (!lock.lock(&error)) {
+        err << error << '\n';
+        return false;
+    }
+    return load(err);
 }
 
 bool IndexImage::load(QTextStream& err) {

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "store/lesson_record.h"
+#include "store/library_lock.h"
 
 namespace stepview::tools {
 
@@ -13,10 +14,14 @@ namespace stepview::tools {
 class IndexImage {
 public:
     // Reads the index. False, with a message naming the file, when it is missing (the
-    // message suggests init) or cannot be read.
+    // message suggests init), is not a regular file, is larger than any index can be, or
+    // cannot be read. Commands that change the index take the library lock first.
     bool load(QString* error);
     // The same, writing the message as a command's error line.
     bool load(QTextStream& err);
+    // Takes the library lock, then reads the index: for a command that changes it. A missing
+    // index is reported as load() reports it.
+    bool lockAndLoad(store::LibraryLock& lock, QTextStream& err);
     // Replaces the index on disk with the image, crash-safely.
     bool save(QString* error) const;
 

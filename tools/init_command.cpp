@@ -6,6 +6,7 @@
 #include "store/file_ops.h"
 #include "store/host_path.h"
 #include "store/lesson_record.h"
+#include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "tools/library_commands.h"
 
@@ -51,6 +52,18 @@ int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     }
     const QString indexPath = pathForWriting(kIndexPath);
     QString error;
+    LibraryLock lock;
+    if (!lock.lock(&error)) {
+        err << error << '\n';
+        return kExitRefused;
+    }
+    // Another init may have made one while this one waited for the lock.
+    if (QFileInfo::exists(platform::findPath(kIndexPath))) {
+        err << fileError(indexPath,
+                         QStringLiteral("an index exists already; init leaves it as it is"))
+            << '\n';
+        return kExitRefused;
+    }
     if (!replaceFileContent(indexPath, emptyIndex(), &error)) {
         err << error << '\n';
         return kExitRefused;

@@ -1,6 +1,7 @@
 #include "store/library_paths.h"
 #include "tools/index_image.h"
 #include "tools/library_commands.h"
+#include "tools/printable.h"
 
 namespace stepview::tools {
 
@@ -20,8 +21,8 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         if (record.code().startsWith(u'1')) continue;
         QString line = QStringLiteral("%1  %2  %3")
                            .arg(slot, 3)
-                           .arg(record.trimmedCode(), -12)
-                           .arg(record.description().trimmed());
+                           .arg(printable(record.trimmedCode()), -12)
+                           .arg(printable(trimBlanks(record.description())));
         while (line.endsWith(u' ')) line.chop(1);
         out << line << '\n';
         ++lessons;

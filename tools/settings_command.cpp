@@ -26,7 +26,8 @@ int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         return kExitRefused;
     }
     IndexImage index;
-    if (!index.load(err)) return kExitRefused;
+    LibraryLock lock;
+    if (!(change ? index.lockAndLoad(lock, err) : index.load(err))) return kExitRefused;
     QString error;
     LessonRecord settings = index.record(kSettingsRecordNo);
     if (change) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "store/export_file.h"
 #include "store/library_paths.h"
+#include "tests/store/file_faults.h"
 #include "tests/store/temp_drive.h"
 
 using namespace stepview::store;
@@ -85,27 +87,84 @@ TEST_F(ExportFileTest, LinesComeBackWholeWithoutLineEnds) {
     EXPECT_FALSE(reader.readLine(line));
 }
 
-TEST_F(ExportFileTest, StrayQuoteDoesNotShiftTheOtherRecords) {
-    ExportWriter writer;
-    ASSERT_TRUE(writer.create(kExportPath, nullptr));
-    ASSERT_TRUE(writer.writePairLine(QStringLiteral("A\"1"), QStringLiteral("say \"hi"), nullptr));
-    ASSERT_TRUE(writer.writePairLine(QStringLiteral("B-2"), QStringLiteral("second"), nullptr));
-    ASSERT_TRUE(writer.close(nullptr));
-    // Written as they are, not escaped.
-    EXPECT_TRUE(exported().startsWith("\"A\"1         \",\"say \"hi"));
+TEST_F(ExportFileTest, DoubleQuotesInFieldsDoNotShiftTheOtherRecords) {
+    const QString pad12 = QStringLiteral("%1").arg(QString(), -12);
+    const struct {
+        const char* code;
+        const char* description;
+        // What comes back; null: the field as written, padding included.
+        const char* codeRead;
+        const char* descriptionRead;
+    } cases[] = {
+        {"A\"1", "say \"hi", nullptr, nullptr},
+        {"B-2", "abc\", def", nullptr, nullptr},
+        {"C-3", "\",\"", nullptr, nullptr},
+        {"D-4", "x\",\"y, \"z\"", nullptr, nullptr},
+        {"E-5", "\"", nullptr, nullptr},
+        {"F\",", "comma after a quote in the code", nullptr, nullptr},
+        // A code holding a whole separator cannot come back whole; the line is still read
+        // as one record.
+        {"G\",\"H", "split", "G", "H       \",\"split"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        const QString code = QString::fromLatin1(c.code);
+        const QString description = QString::fromLatin1(c.description);
+        ExportWriter writer;
+        ASSERT_TRUE(writer.create(kExportPath, nullptr));
+        ASSERT_TRUE(writer.writePairLine(code, description, nullptr));
+        ASSERT_TRUE(writer.writePairLine(QStringLiteral("Z-9"), QStringLiteral("after"), nullptr));
+        ASSERT_TRUE(writer.close(nullptr));
+        // Written as they are, not escaped.
+        EXPECT_TRUE(exported().startsWith('"' + code.toLatin1()));
 
+        ExportReader reader;
+        ASSERT_TRUE(reader.open(kExportPath, nullptr));
+        QString codeRead, descriptionRead;
+        ASSERT_TRUE(reader.readField(codeRead));
+        ASSERT_TRUE(reader.readField(descriptionRead));
+        if (c.codeRead) {
+            EXPECT_EQ(codeRead, QString::fromLatin1(c.codeRead));
+            EXPECT_EQ(descriptionRead.trimmed(), QString::fromLatin1(c.descriptionRead));
+        } else {
+            EXPECT_EQ(codeRead, code.leftJustified(12));
+            EXPECT_EQ(descriptionRead, description.leftJustified(80));
+        }
+        ASSERT_TRUE(reader.readField(codeRead));
+        ASSERT_TRUE(reader.readField(descriptionRead));
+        EXPECT_EQ(codeRead, QStringLiteral("Z-9") + pad12.left(9));
+        EXPECT_EQ(descriptionRead, QStringLiteral("after").leftJustified(80));
+        EXPECT_TRUE(reader.atEnd());
+    }
+}
+
+TEST_F(ExportFileTest, AFileThatIsNoRegularFileIsRefused) {
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(onDrive(QStringLiteral("cvglim/wd/we.ddt"))).constData(), 0600),
+        0);
     ExportReader reader;
-    ASSERT_TRUE(reader.open(kExportPath, nullptr));
-    QString code, text;
-    ASSERT_TRUE(reader.readField(code));
-    ASSERT_TRUE(reader.readField(text));
-    EXPECT_EQ(code, QStringLiteral("A"));
-    EXPECT_EQ(text, QStringLiteral("say "));
-    ASSERT_TRUE(reader.readField(code));
-    ASSERT_TRUE(reader.readField(text));
-    EXPECT_EQ(code.trimmed(), QStringLiteral("B-2"));
-    EXPECT_EQ(text.trimmed(), QStringLiteral("second"));
-    EXPECT_TRUE(reader.atEnd());
+    QString error;
+    EXPECT_FALSE(reader.open(kExportPath, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("we.ddt: not a regular file")))
+        << error.toStdString();
+}
+
+TEST_F(ExportFileTest, AFullDiskIsReportedWithTheSystemsReason) {
+    ExportWriter writer;
+    QString error;
+    ASSERT_TRUE(writer.create(kExportPath, &error));
+    bool written = true;
+    {
+        FileSizeLimit limit(16 * 1024);
+        for (int n = 0; n < 999 && written; ++n) {
+            written =
+                writer.writePairLine(QStringLiteral("L-%1").arg(n), QStringLiteral("d"), &error);
+        }
+        written = written && writer.close(&error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QStringLiteral("we.ddt: cannot write: File too large")))
+        << error.toStdString();
 }
 
 TEST_F(ExportFileTest, MissingFileOrFolderIsAnErrorNamingTheFile) {

@@ -106,6 +106,17 @@ TEST_F(FileOpsTest, HostileCodesNeverReachAFile) {
     EXPECT_EQ(allFiles(), before);
 }
 
+TEST(LibraryPathsTest, NamesWindowsKeepsForDevicesAreUnsafe) {
+    for (const char* code : {"CON", "con", "PRN", "AUX", "NUL", "Nul.x", "COM1", "com9", "LPT1",
+                             "lpt9.jpg", "CON.A.B", "AUX .x"}) {
+        EXPECT_FALSE(isSafeCode(QString::fromLatin1(code))) << code;
+    }
+    for (const char* code :
+         {"CONGA", "CO", "COM", "COM0", "COM10", "LPT", "NULL", "A-CON", "XCOM1"}) {
+        EXPECT_TRUE(isSafeCode(QString::fromLatin1(code))) << code;
+    }
+}
+
 TEST(LibraryPathsTest, SafeCodesNameTheirMediaFiles) {
     for (const char* code : {"A-0", "A-1", "B 12", "x.y", "\xe1-2", "A-0123456789"}) {
         const QString safe = QString::fromLatin1(code);

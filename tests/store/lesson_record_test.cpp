@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "store/lesson_record.h"
 
 using namespace stepview::store;
@@ -158,6 +161,38 @@ TEST(LessonRecordTest, LeadingNumber) {
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value)
             << '"' << c.text << '"';
+    }
+}
+
+TEST(LessonRecordTest, NumbersOutOfRangeReadAsTheCLibraryReadsThem) {
+    const QString nines(400, u'9');
+    EXPECT_EQ(leadingNumber(nines), HUGE_VAL);
+    EXPECT_EQ(leadingNumber(QStringLiteral(" -") + nines + QStringLiteral(".5x")), -HUGE_VAL);
+    EXPECT_EQ(leadingNumber(QStringLiteral("0.") + QString(400, u'0') + u'1'), 0.0);
+    EXPECT_EQ(leadingNumber(QString(300, u'9')),
+              std::strtod(QByteArray(300, '9').constData(), nullptr));
+}
+
+TEST(LessonRecordTest, CodesAreTrimmedOfBlanksOnly) {
+    const struct {
+        const char* code;
+        const char* trimmed;
+    } cases[] = {
+        {"  B-12", "B-12"},
+        {"\tB-12", "\tB-12"},
+        {"\xa0"
+         "A-0\xa0",
+         "\xa0"
+         "A-0\xa0"},
+        {"A-0\r\n", "A-0\r\n"},
+        {"A-0\x85", "A-0\x85"},
+        {"A 0", "A 0"},
+        {"            ", ""},
+    };
+    for (const auto& c : cases) {
+        LessonRecord record;
+        record.setField(Field::Code, QString::fromLatin1(c.code));
+        EXPECT_EQ(record.trimmedCode(), QString::fromLatin1(c.trimmed)) << c.code;
     }
 }
 

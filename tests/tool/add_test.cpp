@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "tests/store/file_faults.h"
 #include "tests/tool/tool_fixture.h"
 
 using namespace stepview::store;
@@ -71,6 +74,9 @@ TEST_F(AddTest, RefusesBadLessonsAndLeavesTheLibraryAlone) {
         {{"c:x", "d", picture, video}, "file name"},
         {{"A*", "d", picture, video}, "file name"},
         {{"A?", "d", picture, video}, "file name"},
+        {{"CON", "d", picture, video}, "file name"},
+        {{"nul.x", "d", picture, video}, "file name"},
+        {{"Lpt3", "d", picture, video}, "file name"},
         {{"A-0", "d", picture, video}, "exists already, in slot 1"},
         {{"a-0", "d", picture, video}, "exists already, in slot 1"},
         {{"B-1", QString(81, u'd'), picture, video}, "longer than 80"},
@@ -98,6 +104,41 @@ TEST_F(AddTest, RefusesAFullIndex) {
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("full"))) << refused.err.toStdString();
     EXPECT_FALSE(exists(QStringLiteral("cvglim/av/B-1.jpg")));
+}
+
+TEST_F(AddTest, AFailedAddRemovesWhatItCopiedAndSaysWhy) {
+    makeLibrary({"A-0"});
+    const QByteArray indexBefore = index();
+    const QStringList filesBefore = allFiles();
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        const char* fragment;
+    } cases[] = {
+        // The video cannot be copied: a folder stands where it would go.
+        {"video", [&] { ASSERT_TRUE(QDir().mkdir(onDrive(QStringLiteral("cvglim/av/B-1.mpg")))); },
+         [&] { ASSERT_TRUE(QDir().rmdir(onDrive(QStringLiteral("cvglim/av/B-1.mpg")))); },
+         "B-1.mpg: cannot write"},
+        // The disk fills up while the index is written; the media are small enough.
+        {"index", {}, {}, "wd.ddt: cannot write: File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.spoil) c.spoil();
+        CommandRun refused;
+        {
+            FileSizeLimit limit(c.spoil ? RLIM_INFINITY : 64 * 1024);
+            refused = add(QStringLiteral("B-1"), QStringLiteral("d"));
+        }
+        if (c.mend) c.mend();
+        EXPECT_EQ(refused.exitCode, 2);
+        ASSERT_EQ(refused.errLines().size(), 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QLatin1String(c.fragment))) << refused.err.toStdString();
+        EXPECT_FALSE(refused.err.contains(QStringLiteral("Unknown error")));
+        EXPECT_EQ(index(), indexBefore);
+        EXPECT_EQ(allFiles(), filesBefore);
+    }
 }
 
 TEST_F(AddTest, MissingIndexSuggestsInit) {

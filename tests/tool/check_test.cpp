@@ -83,6 +83,25 @@ TEST_F(CheckTest, ReportsAFullIndexAndEveryProblemAtOnce) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral("full: slots 2 to 999")));
 }
 
+TEST_F(CheckTest, NotesLeftoversAndUnusedMediaWithoutFailing) {
+    makeLibrary({"A-0", "B-1"});
+    for (const char* name : {"cvglim/av/OLD.jpg", "cvglim/av/b-1.txt", "cvglim/av/B-1.jpg.aB3dE9",
+                             "cvglim/wd/wd.ddt.Xy12Ab", "cvglim/wd/wc.ddt", "cvglim/wd/we.ddt"}) {
+        writeFile(QString::fromLatin1(name), "x");
+    }
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    const QString av = onDrive(QStringLiteral("cvglim/av/"));
+    const QString wd = onDrive(QStringLiteral("cvglim/wd/"));
+    const QString leftover =
+        QStringLiteral(": temporary file left by a write that was stopped; it can be deleted");
+    EXPECT_EQ(checked.outLines(),
+              QStringList({"note: " + wd + "wd.ddt.Xy12Ab" + leftover,
+                           "note: " + av + "B-1.jpg.aB3dE9" + leftover,
+                           "note: " + av + "OLD.jpg: belongs to no lesson of the index",
+                           "ok: 2 lessons"}));
+}
+
 TEST_F(CheckTest, MediaNamedInUpperCaseCount) {
     makeLibrary({"A-0"});
     ASSERT_TRUE(QFile::rename(onDrive("cvglim/av/A-0.jpg"), onDrive("cvglim/av/A-0.JPG")));

@@ -48,8 +48,9 @@ TEST_F(ToolTest, ZeroRecordsAreNoLessons) {
 
     writeFile(QStringLiteral("cvglim/wd/wd.ddt"), lesson(QStringLiteral("A-0")).bytes().left(100));
     ASSERT_EQ(run({"settings", "--start-in-viewer", "on"}).exitCode, 0);
-    ASSERT_EQ(index().size(), 1009899);
-    for (int slot = 2; slot < 9999; ++slot) ASSERT_EQ(record(slot), LessonRecord()) << slot;
+    const QByteArray extended = index();
+    ASSERT_EQ(extended.size(), 1009899);
+    EXPECT_EQ(extended.mid(101, 9997 * 101), LessonRecord().bytes().repeated(9997));
     EXPECT_EQ(run({"list"}).outLines(), QStringList({"  1  A-0"}));
 }
 

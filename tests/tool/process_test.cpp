@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLockFile>
 #include <QProcess>
+#include <memory>
+#include <vector>
 
 #include "tests/tool/tool_fixture.h"
 
@@ -31,6 +34,64 @@ TEST_F(ToolTest, ExecutableReportsThroughExitCodeAndStreams) {
         EXPECT_EQ(!process.readAllStandardOutput().isEmpty(), c.hasOut);
         EXPECT_EQ(!process.readAllStandardError().isEmpty(), c.hasErr);
     }
+}
+
+// Several adds at once: each waits for the other's lock, and every lesson gets a slot of
+// its own.
+TEST_F(ToolTest, AddsRunTogetherEachTakeTheirOwnSlot) {
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    writeFile(QStringLiteral("picture.jpg"), "jpeg");
+    writeFile(QStringLiteral("video.mpg"), "mpeg");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
+    QStringList codes;
+    QStringList takenSlots;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::unique_ptr<QProcess>> adds;
+        for (int n = 0; n < 3; ++n) {
+            const QString code = QStringLiteral("R%1-%2").arg(round).arg(n);
+            codes << code;
+            auto& add = adds.emplace_back(std::make_unique<QProcess>());
+            add->setProcessEnvironment(environment);
+            add->start(QStringLiteral(STEPVIEW_LIBRARY_TOOL),
+                       {"add", code, "d", onDrive("picture.jpg"), onDrive("video.mpg")});
+        }
+        for (auto& add : adds) {
+            ASSERT_TRUE(add->waitForFinished(60000));
+            EXPECT_EQ(add->exitCode(), 0) << add->readAllStandardError().toStdString();
+            const QString said = QString::fromLocal8Bit(add->readAllStandardOutput()).trimmed();
+            takenSlots << said.section(u' ', -1);
+        }
+    }
+    takenSlots.removeDuplicates();
+    EXPECT_EQ(takenSlots.size(), codes.size());
+    const QStringList listed = run({"list"}).outLines();
+    ASSERT_EQ(listed.size(), codes.size());
+    for (const QString& code : codes) {
+        EXPECT_EQ(listed.filter(QStringLiteral("  ") + code + QStringLiteral(" ")).size(), 1)
+            << code.toStdString();
+    }
+}
+
+// While another program holds the library, a writing command waits, then refuses; reading
+// commands go on.
+TEST_F(ToolTest, WritersRefuseWhileTheLibraryIsLocked) {
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    const QByteArray before = index();
+    QLockFile other(onDrive(QStringLiteral("cvglim/wd/wd.lock")));
+    ASSERT_TRUE(other.tryLock(0));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
+    QProcess settings;
+    settings.setProcessEnvironment(environment);
+    settings.start(QStringLiteral(STEPVIEW_LIBRARY_TOOL), {"settings", "--start-in-viewer", "on"});
+    ASSERT_TRUE(settings.waitForFinished(60000));
+    EXPECT_EQ(settings.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(settings.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("wd.lock: the library is in use by another program")))
+        << said.toStdString();
+    EXPECT_EQ(run({"list"}).exitCode, 0);
+    EXPECT_EQ(index(), before);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ protected:
         }
         writeFile(QStringLiteral("cvglim/wd/wd.ddt"), bytes);
         for (const QString& code : codes) {
-            if (code.isEmpty() || code.startsWith(u'1') || !stepview::store::isSafeCode(code)) {
+            if (code.trimmed().isEmpty() || code.startsWith(u'1') ||
+                !stepview::store::isSafeCode(code)) {
                 continue;
             }
             writeFile(QStringLiteral("cvglim/av/") + code + QStringLiteral(".jpg"), "jpeg");

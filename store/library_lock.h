@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The advisory lock of the library: every writer of the index holds it, so that two writers
+// (the tool and the program, or two tools) never work on the index at once. Readers take no
+// lock. The lock is the file c:\cvglim\wd\wd.lock; a holder that ended without unlocking is
+// detected by its process id and its lock taken over.
+namespace stepview::store {
+
+inline const QString kLockPath = QStringLiteral("c:\\cvglim\\wd\\wd.lock");
+
+// How long a writer waits for another one to finish before it gives up.
+inline constexpr int kLockWaitMs = 5000;
+
+class LibraryLock {
+public:
+    LibraryLock() = default;
+    LibraryLock(const LibraryLock&) = delete;
+    LibraryLock& operator=(const LibraryLock&) = delete;
+    ~LibraryLock() { unlock(); }
+
+    // Takes the lock, waiting up to kLockWaitMs while another program holds it. Within one
+    // program the lock nests: a holder may lock again (a RecordFile inside a longer
+    // operation). False, with a message naming the lock file, when it cannot be had.
+    bool lock(QString* error);
+    void unlock();
+    bool isLocked() const { return !hostPath_.isEmpty(); }
+
+private:
+    QString hostPath_;
+};
+
+}  // namespace stepview::store
