@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "store/file_error.h"
 #include "store/file_ops.h"
+#include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "store/rebuild_steps.h"
 
@@ -57,6 +58,9 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
         result.outcome = Outcome::HomeLesson;
         return result;
     }
+    // The index is read, changed and replaced as one step of one writer.
+    LibraryLock lock;
+    if (!lock.lock(&result.error)) return result;
     RecordImage index;
     if (!readIndex(index, hook, &result.error)) return result;
     const int slot = findLesson(index, code, currentSlot);

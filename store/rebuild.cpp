@@ -6,6 +6,7 @@
 #include "store/file_error.h"
 #include "store/file_ops.h"
 #include "store/host_path.h"
+#include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "store/rebuild_steps.h"
 
@@ -137,6 +138,9 @@ bool writeRebuiltIndex(const RebuiltIndex& rebuilt, const FileStepHook& hook, QS
 
 RebuildResult rebuildIndex(const FileStepHook& hook) {
     RebuildResult result;
+    // The index is read and replaced as one step of one writer.
+    LibraryLock lock;
+    if (!lock.lock(&result.error)) return result;
     RecordImage index;
     if (!readIndex(index, hook, &result.error)) return result;
     const RebuiltIndex rebuilt = rebuildImage(index);

@@ -88,7 +88,7 @@ void ViewerScreen::mainMenuClicked() {
 }
 
 // The full-index message: back to the main menu without storing the list position.
-void ViewerScreen::datafullClicked() {
+void ViewerScreen::indexFullNoticeClicked() {
     relaunch();
 }
 

@@ -65,7 +65,13 @@ ViewerScreen::ViewerScreen(Program& program)
     connect(nextButton, &ui::Label::clicked, this, &ViewerScreen::nextClicked);
     connect(stopButton, &ui::Label::clicked, this, &ViewerScreen::stopAction);
     connect(mainMenuButton, &ui::Label::clicked, this, &ViewerScreen::mainMenuClicked);
-    connect(indexFullNotice, &ui::Label::clicked, this, &ViewerScreen::datafullClicked);
+    connect(sortButton, &ui::Label::clicked, this, &ViewerScreen::sortClicked);
+    connect(deleteButton, &ui::Label::clicked, this, &ViewerScreen::deleteClicked);
+    connect(deleteNo, &ui::Label::clicked, this, &ViewerScreen::deleteNoClicked);
+    connect(homeLessonNotice, &ui::Label::clicked, this, &ViewerScreen::homeLessonNoticeClicked);
+    connect(deleteYes, &ui::Label::clicked, this, &ViewerScreen::deleteYesClicked);
+    connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
+    connect(indexFullNotice, &ui::Label::clicked, this, &ViewerScreen::indexFullNoticeClicked);
 }
 
 // The player goes before its window and the widget it lives in.
@@ -128,6 +134,12 @@ void ViewerScreen::createPictureArea(const ViewerLayout& layout) {
                                 QString(17, u' ') + QStringLiteral("Please Delete some Lessons") +
                                 QString(10, u' ') + QStringLiteral("Click Here to Continue."));
     indexFullNotice->setVisible(false);
+
+    problemNotice =
+        captionBox(this, overlay::indexFullNotice, Qt::white, ui::classicFont(kSansSerif, 12));
+    problemNotice->setForeColor(Qt::red);
+    problemNotice->setWordWrap(true);
+    problemNotice->setVisible(false);
 
     splash = new ui::Picture(this, layout.splash);
     splash->setPicture(assets::splash());

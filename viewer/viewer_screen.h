@@ -61,6 +61,8 @@ public:
     ui::Label* homeLessonNotice;  // the home lesson cannot be deleted
     ui::Label* indexFullNotice;   // the index is full; a click leaves the viewer
     ui::Picture* splash;          // splash while a video starts
+    // Says what failed (a rewrite of the index, the deletion of a media file); a click closes it.
+    ui::Label* problemNotice;
     // In front of everything on the window while shown.
     std::unique_ptr<player::VideoPlayer> player;
 
@@ -141,6 +143,17 @@ public:
     // The last step of the selection event: may play the lesson now on show.
     void continuePlayback();
 
+    // Sort: the index rebuilt in code order, the viewer reloaded.
+    void sortClicked();
+    // Delete: the prompt (or the home lesson's message), NO, the message's click, YES.
+    void deleteClicked();
+    void deleteNoClicked();
+    void homeLessonNoticeClicked();
+    void deleteYesClicked();
+    // After a deletion: the list emptied, the icon slots shown again, the list position
+    // stored (-1) and the viewer reloaded.
+    void rebuildAfterDeletion();
+
 protected:
     void onLoad() override;
     void onUnload() override;
@@ -152,7 +165,7 @@ private:
 
     // The ways out.
     void mainMenuClicked();
-    void datafullClicked();
+    void indexFullNoticeClicked();
     // Starts the main menu's executable afresh and ends the program.
     void relaunch();
 
@@ -168,6 +181,13 @@ private:
     // A new event may decode the picture again.
     void forgetDecodedPicture() { decodedPicturePath_.reset(); }
     void hideDeleteOverlays();
+    // Shows what failed over the picture area.
+    void showProblem(const QString& text);
+    // The code of the lesson on show, or nothing when no lesson is.
+    std::optional<QString> shownLessonCode() const;
+    // The next lesson to show after a deletion: the first slot after currentSlot (on from 999
+    // to 1) that held a lesson before it; currentRecord gets the packed slot just before it.
+    void chooseLessonAfterDeletion(const QList<store::LessonRecord>& packedSlots);
     // The Windows path of the picture decoded in this event.
     std::optional<QString> decodedPicturePath_;
 

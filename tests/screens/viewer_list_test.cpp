@@ -1,70 +1,15 @@
 // The lesson list and the selection of lessons: the list's entries, its starting position,
 // the selection event, Enter, Previous and Next, the full index, and libraries with no
 // lesson, missing pictures or unsafe codes.
-#include <QImage>
-#include <QSignalSpy>
 
+#include "library_viewer_fixture.h"
 #include "store/lesson_table.h"
-#include "viewer_fixture.h"
 
 namespace stepview::testing {
 namespace {
 
 using store::Field;
-
-// A library of lessons in slots 1, 2, ... with record 1's ValueB given; each lesson's
-// description is "About " + code.
-void writeLessons(const QStringList& codes, const QString& valueB = QString()) {
-    QFile::remove(platform::findPath(store::kIndexPath));
-    store::RecordFile index;
-    QString error;
-    ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
-    for (int i = 0; i < codes.size(); ++i) {
-        store::LessonRecord made =
-            record({{Field::Code, codes[i]}, {Field::Description, "About " + codes[i].trimmed()}});
-        if (i == 0) made.setField(Field::ValueB, valueB);
-        ASSERT_TRUE(index.write(i + 1, made, &error)) << error.toStdString();
-    }
-    ASSERT_TRUE(index.write(store::kSettingsRecordNo, store::LessonRecord(), &error));
-}
-
-// A picture of one colour for a lesson.
-void writePicture(const TestLibrary& drive, const QString& code, QColor colour) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    ASSERT_TRUE(image.save(drive.filePath("cvglim/av/" + code + ".jpg"), "JPG"));
-}
-
-QStringList lessonCodes(int count) {
-    QStringList codes;
-    for (int i = 0; i < count; ++i) codes << QStringLiteral("L-%1").arg(i);
-    return codes;
-}
-
-class ViewerListTest : public ViewerFixture {
-protected:
-    // Opens a fresh viewer on lessons, recording every list position the selection event
-    // ran for.
-    void open(const QStringList& codes, const QString& valueB = QString()) {
-        writeLessons(codes, valueB);
-        viewer.reset();
-        makeViewer();
-        spy = std::make_unique<QSignalSpy>(viewer->lessonList, &QListWidget::currentRowChanged);
-        showViewer();
-    }
-
-    QList<int> selectionEvents() {
-        QList<int> rows;
-        for (const QList<QVariant>& call : *spy) rows << call.at(0).toInt();
-        spy->clear();
-        return rows;
-    }
-
-    QString shownCode() const { return viewer->codeCaption->caption().trimmed(); }
-    QString shownDescription() const { return viewer->descriptionCaption->caption().trimmed(); }
-
-    std::unique_ptr<QSignalSpy> spy;
-};
+using ViewerListTest = LibraryViewerFixture;
 
 TEST_P(ViewerListTest, EntriesFollowTheIndexInSlotOrder) {
     open({"A-0", "B-12m", "1", "C-123456"});

@@ -1,0 +1,68 @@
+#pragma once
+
+// A viewer opened on a small library of lessons written for the test: codes and
+// descriptions in slots 1, 2, ..., pictures where a test asks for them, and every selection
+// event recorded.
+#include <QImage>
+#include <QSignalSpy>
+
+#include "viewer_fixture.h"
+
+namespace stepview::testing {
+
+// A library of lessons in slots 1, 2, ... with record 1's ValueB given; each lesson's
+// description is "About " + code.
+inline void writeLessons(const QStringList& codes, const QString& valueB = QString()) {
+    QFile::remove(platform::findPath(store::kIndexPath));
+    store::RecordFile index;
+    QString error;
+    ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
+    for (int i = 0; i < codes.size(); ++i) {
+        store::LessonRecord made =
+            record({{store::Field::Code, codes[i]},
+                    {store::Field::Description, "About " + codes[i].trimmed()}});
+        if (i == 0) made.setField(store::Field::ValueB, valueB);
+        ASSERT_TRUE(index.write(i + 1, made, &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(index.write(store::kSettingsRecordNo, store::LessonRecord(), &error));
+}
+
+// A picture of one colour for a lesson.
+inline void writePicture(const TestLibrary& drive, const QString& code, QColor colour) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(drive.filePath("cvglim/av/" + code + ".jpg"), "JPG"));
+}
+
+inline QStringList lessonCodes(int count) {
+    QStringList codes;
+    for (int i = 0; i < count; ++i) codes << QStringLiteral("L-%1").arg(i);
+    return codes;
+}
+
+class LibraryViewerFixture : public ViewerFixture {
+protected:
+    // Opens a fresh viewer on lessons, recording every list position the selection event
+    // ran for.
+    void open(const QStringList& codes, const QString& valueB = QString()) {
+        writeLessons(codes, valueB);
+        viewer.reset();
+        makeViewer();
+        spy = std::make_unique<QSignalSpy>(viewer->lessonList, &QListWidget::currentRowChanged);
+        showViewer();
+    }
+
+    QList<int> selectionEvents() {
+        QList<int> rows;
+        for (const QList<QVariant>& call : *spy) rows << call.at(0).toInt();
+        spy->clear();
+        return rows;
+    }
+
+    QString shownCode() const { return viewer->codeCaption->caption().trimmed(); }
+    QString shownDescription() const { return viewer->descriptionCaption->caption().trimmed(); }
+
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+}  // namespace stepview::testing

@@ -1,0 +1,177 @@
+// The sort and delete buttons of the viewer: the list reloaded in code order, the delete
+// prompt, NO, the home lesson's message, YES, and what a deletion leaves on disk.
+#include "library_viewer_fixture.h"
+
+namespace stepview::testing {
+namespace {
+
+using SortDeleteTest = LibraryViewerFixture;
+
+QStringList listedCodes(const ViewerScreen& viewer) {
+    QStringList codes;
+    for (int i = 0; i < viewer.lessonList->count(); ++i) {
+        codes << viewer.lessonList->item(i)->text().section(u'\t', 0, 0).trimmed();
+    }
+    return codes;
+}
+
+QString storedListIndex() {
+    store::RecordFile index;
+    store::LessonRecord settings;
+    if (!index.open(store::kIndexPath, nullptr) ||
+        !index.read(store::kSettingsRecordNo, settings, nullptr)) {
+        return {};
+    }
+    return settings.field(store::Field::ValueB);
+}
+
+TEST_P(SortDeleteTest, SortReloadsTheListInCodeOrder) {
+    open({"A-0", "C-7", "B-12", "a-1", "B-2"});
+    viewer->lessonList->setListPosition(3);
+    selectionEvents();
+    clickWindowAt(viewer.get(), centreOf(viewer->sortPicture));
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "a-1", "B-12", "B-2", "C-7"}));
+    // A fresh load: the first entry (ValueB of record 1 is blank), one selection event.
+    EXPECT_EQ(selectionEvents(), QList<int>({0}));
+    EXPECT_EQ(shownCode(), "A-0");
+    EXPECT_EQ(viewer->tableScanned, 1);
+    EXPECT_TRUE(viewer->sortButton->isVisible());
+    EXPECT_TRUE(viewer->lessonList->hasFocus());
+    EXPECT_TRUE(viewer->problemNotice->isHidden());
+}
+
+TEST_P(SortDeleteTest, SortStopsPlaybackFirst) {
+    open({"B-1", "A-0"});
+    viewer->videoStarted = 1;
+    viewer->playMode = PlayMode::Repeat;
+    scripted->setVisible(true);
+    clickWindowAt(viewer.get(), centreOf(viewer->sortPicture));
+    EXPECT_EQ(viewer->videoStarted, 0);
+    EXPECT_EQ(viewer->playMode, PlayMode::Normal);
+    EXPECT_FALSE(scripted->isVisible());
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1"}));
+}
+
+TEST_P(SortDeleteTest, FailedSortSaysWhyAndLeavesTheIndex) {
+    open({"B-1", "A-0"});
+    // A folder where the working copy belongs: the rebuild cannot write it.
+    ASSERT_TRUE(QDir(drive.path()).mkpath("cvglim/wd/wc.ddt"));
+    const QByteArray before = indexBytes();
+    clickWindowAt(viewer.get(), centreOf(viewer->sortPicture));
+    EXPECT_EQ(indexBytes(), before);
+    EXPECT_TRUE(viewer->problemNotice->isVisible());
+    EXPECT_TRUE(viewer->problemNotice->caption().contains("wc.ddt"))
+        << viewer->problemNotice->caption().toStdString();
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"B-1", "A-0"}));
+    clickWindowAt(viewer.get(), centreOf(viewer->problemNotice));
+    EXPECT_TRUE(viewer->problemNotice->isHidden());
+}
+
+TEST_P(SortDeleteTest, DeleteOpensThePromptAndNoClosesIt) {
+    open({"A-0", "B-1", "C-2"});
+    viewer->lessonList->setListPosition(1);
+    scripted->setVisible(true);
+    scripted->clearLog();
+    const QByteArray before = indexBytes();
+    clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+    EXPECT_EQ(scripted->log().value(0), "stop");
+    EXPECT_TRUE(scripted->isVisible()) << "the delete button leaves the player shown";
+    EXPECT_TRUE(viewer->deletePrompt->isVisible());
+    EXPECT_EQ(viewer->deletePrompt->caption(), "       DELETE THIS LESSON?");
+    EXPECT_TRUE(viewer->deleteYes->isVisible());
+    EXPECT_TRUE(viewer->deleteNo->isVisible());
+    EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
+    EXPECT_EQ(shownCode(), "B-1");
+
+    // The player lies in front of the prompt while it is shown.
+    scripted->setVisible(false);
+    clickWindowAt(viewer.get(), centreOf(viewer->deleteNo));
+    for (QWidget* w : {viewer->deletePrompt, viewer->deleteYes, viewer->deleteNo}) {
+        EXPECT_TRUE(w->isHidden());
+    }
+    EXPECT_EQ(indexBytes(), before);
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1", "C-2"}));
+}
+
+TEST_P(SortDeleteTest, HomeLessonShowsItsMessageInstead) {
+    open({"A-0", "a-0"});
+    clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+    EXPECT_TRUE(viewer->homeLessonNotice->isVisible());
+    EXPECT_TRUE(viewer->deletePrompt->isHidden());
+    EXPECT_TRUE(viewer->deleteYes->isHidden());
+    clickWindowAt(viewer.get(), centreOf(viewer->homeLessonNotice));
+    EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
+    // The same code with a lower-case letter is not protected.
+    viewer->lessonList->setListPosition(1);
+    clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+    EXPECT_TRUE(viewer->deletePrompt->isVisible());
+    EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
+}
+
+TEST_P(SortDeleteTest, OtherActionsCloseThePrompt) {
+    const std::pair<const char*, std::function<void(ViewerScreen&)>> actions[] = {
+        {"selection", [](ViewerScreen& v) { v.lessonList->setListPosition(2); }},
+        {"previous", [](ViewerScreen& v) { clickWindowAt(&v, centreOf(v.previousButton)); }},
+        {"next", [](ViewerScreen& v) { clickWindowAt(&v, centreOf(v.nextButton)); }},
+        {"enter", [](ViewerScreen& v) { QTest::keyClick(v.lessonList, Qt::Key_Return); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        open({"A-0", "B-1", "C-2"});
+        viewer->lessonList->setListPosition(1);
+        clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+        ASSERT_TRUE(viewer->deletePrompt->isVisible());
+        act(*viewer);
+        EXPECT_TRUE(viewer->deletePrompt->isHidden());
+        EXPECT_TRUE(viewer->deleteYes->isHidden());
+        EXPECT_TRUE(viewer->deleteNo->isHidden());
+    }
+}
+
+TEST_P(SortDeleteTest, YesDeletesTheLessonItsFilesAndReloads) {
+    writePicture(drive, "B-1", Qt::red);
+    writePicture(drive, "B-1.5", Qt::blue);
+    open({"A-0", "C-2", "B-1", "B-1.5"});
+    viewer->lessonList->setListPosition(2);
+    ASSERT_EQ(shownCode(), "B-1");
+    clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+    clickWindowAt(viewer.get(), centreOf(viewer->deleteYes));
+
+    EXPECT_FALSE(QFile::exists(drive.filePath("cvglim/av/B-1.jpg")));
+    EXPECT_TRUE(QFile::exists(drive.filePath("cvglim/av/B-1.5.jpg")));
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1.5", "C-2"}));
+    EXPECT_EQ(storedListIndex(), "-1  ");
+    // Reloaded as a fresh viewer: the first entry, every icon slot offered again.
+    EXPECT_EQ(shownCode(), "A-0");
+    EXPECT_EQ(viewer->lessonList->listPosition(), 0);
+    for (QWidget* w : {viewer->sortButton, viewer->deleteButton, viewer->muteButton,
+                       viewer->advanceOnButton, viewer->repeatOnButton}) {
+        EXPECT_TRUE(w->isVisible());
+    }
+    for (QWidget* w :
+         {viewer->deletePrompt, viewer->deleteYes, viewer->deleteNo, viewer->problemNotice}) {
+        EXPECT_TRUE(w->isHidden());
+    }
+    EXPECT_TRUE(doubles.launcher.started.isEmpty());
+}
+
+TEST_P(SortDeleteTest, LessonGoneFromTheIndexMeansNothingIsDeleted) {
+    writePicture(drive, "B-1", Qt::red);
+    open({"A-0", "B-1"});
+    viewer->lessonList->setListPosition(1);
+    clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+    // Another program rewrote the index since the list was loaded.
+    writeLessons({"A-0", "C-2"});
+    const QByteArray before = indexBytes();
+    clickWindowAt(viewer.get(), centreOf(viewer->deleteYes));
+    EXPECT_EQ(indexBytes(), before);
+    EXPECT_TRUE(QFile::exists(drive.filePath("cvglim/av/B-1.jpg")));
+    EXPECT_EQ(doubles.launcher.started, QStringList({"c:\\cvglim\\stepview1.exe"}));
+    EXPECT_EQ(doubles.exit.ends, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SortDeleteTest,
+                         ::testing::Values(Build::Screen1024, Build::Screen1280), buildName);
+
+}  // namespace
+}  // namespace stepview::testing

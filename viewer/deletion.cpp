@@ -1,0 +1,141 @@
+// Deleting the lesson on show: the prompt, NO, the home lesson's message, YES, and the
+// reload after a deletion. The file work (finding the record, packing, sorting, the media
+// files) is the store's; the viewer shows the outcome.
+#include "store/deletion.h"
+#include "store/record_file.h"
+#include "viewer/viewer_screen.h"
+
+namespace stepview {
+
+namespace {
+const QString kEmptyTrimmedCode = QStringLiteral("1");
+}  // namespace
+
+std::optional<QString> ViewerScreen::shownLessonCode() const {
+    const auto entry = store::entryOf(lessonTable, currentSlot);
+    if (!entry || entry->trimmedCode == kEmptyTrimmedCode) return std::nullopt;
+    return entry->trimmedCode;
+}
+
+void ViewerScreen::deleteClicked() {
+    player->controls().stop();
+    splash->setVisible(false);
+    const std::optional<QString> code = shownLessonCode();
+    // No lesson on show (an empty library): there is nothing to delete.
+    if (!code) return;
+    showCaptions();
+    lessonPicture->setVisible(true);
+    smallPicture->setVisible(true);
+    forgetDecodedPicture();
+    showPictures();
+
+    homeLessonNotice->setVisible(false);
+    deleteYes->setVisible(true);
+    deleteNo->setVisible(true);
+    deletePrompt->setVisible(true);
+    deletePrompt->setCaption(QStringLiteral("       DELETE THIS LESSON?"));
+    if (*code == store::kHomeLessonCode) {
+        homeLessonNotice->setVisible(true);
+        deletePrompt->setVisible(false);
+        deleteYes->setVisible(false);
+        deleteNo->setVisible(false);
+    }
+}
+
+void ViewerScreen::deleteNoClicked() {
+    player->controls().stop();
+    hideDeleteOverlays();
+}
+
+void ViewerScreen::homeLessonNoticeClicked() {
+    player->controls().stop();
+    hideDeleteOverlays();
+}
+
+void ViewerScreen::chooseLessonAfterDeletion(const QList<store::LessonRecord>& packedSlots) {
+    // The table is the one loaded before the deletion: the deleted lesson's own slot still
+    // counts, so the search ends, unless the table holds no lesson at all.
+    if (store::firstLessonSlot(lessonTable) == 0) return;
+    do {
+        if (currentSlot >= 1 && currentSlot <= packedSlots.size()) {
+            currentRecord = packedSlots[currentSlot - 1];
+        }
+        if (currentSlot == store::kSlotCount) currentSlot = 0;
+        currentSlot = static_cast<qint16>(qMax(currentSlot + 1, 1));
+    } while (!shownLessonCode());
+}
+
+void ViewerScreen::deleteYesClicked() {
+    using Outcome = store::DeletionResult::Outcome;
+    player->controls().stop();
+    const std::optional<QString> code = shownLessonCode();
+    if (!code) {
+        hideDeleteOverlays();
+        return;
+    }
+    store::DeletionResult deleted;
+    if (*code != store::kHomeLessonCode) {
+        deleted = store::deleteLesson(*code, currentSlot);
+        if (deleted.outcome == Outcome::NotFound) {
+            // The index changed on disk since the list was loaded: nothing was touched.
+            relaunch();
+            return;
+        }
+        if (deleted.outcome == Outcome::Failed) {
+            hideDeleteOverlays();
+            showProblem(
+                QStringLiteral("The lesson %1 could not be deleted: %2").arg(*code, deleted.error));
+            return;
+        }
+        lastSelectedSlot = currentSlot;
+    }
+
+    tableScanned = 0;
+    currentSlot = lastSelectedSlot;
+    lessonList->clearEntries();
+    hideDeleteOverlays();
+    chooseLessonAfterDeletion(deleted.packedSlots);
+    forgetDecodedPicture();
+    showPictures();
+    showCaptions();
+    hideDeleteOverlays();
+
+    muteButton->setVisible(false);
+    soundOnPicture->setVisible(false);
+    advanceOnButton->setVisible(false);
+    sortButton->setVisible(false);
+    repeatOffButton->setVisible(false);
+    repeatExitPicture->setVisible(false);
+    rebuildAfterDeletion();
+    if (program_.os.exit.ending()) return;
+    stopAction();
+    if (!deleted.mediaNotDeleted.isEmpty()) {
+        showProblem(QStringLiteral("The lesson is deleted, but not all of its files: ") +
+                    deleted.mediaNotDeleted.join(QStringLiteral("; ")));
+    }
+}
+
+void ViewerScreen::rebuildAfterDeletion() {
+    player->controls().stop();
+    // The store packed and sorted the index as it deleted the lesson.
+    currentSlot = 0;
+    lastSelectedSlot = currentSlot;
+    tableScanned = 0;
+    lessonList->clearEntries();
+    lessonList->setVisible(false);
+    lessonList->setVisible(true);
+    for (QWidget* shown :
+         {static_cast<QWidget*>(sortButton), static_cast<QWidget*>(sortPicture),
+          static_cast<QWidget*>(deleteButton), static_cast<QWidget*>(deletePicture),
+          static_cast<QWidget*>(muteButton), static_cast<QWidget*>(soundOffPicture),
+          static_cast<QWidget*>(advanceOnButton), static_cast<QWidget*>(repeatPicture),
+          static_cast<QWidget*>(repeatOnButton), static_cast<QWidget*>(advancePicture)}) {
+        shown->setVisible(true);
+    }
+    lessonList->setFocus();
+    // The list is empty now: the stored list position is -1.
+    if (!storeListPosition()) return;
+    loadLessons();
+}
+
+}  // namespace stepview
