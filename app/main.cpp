@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     const stepview::LayoutProfile& profile = STEPVIEW_LAYOUT();
     QApplication::setApplicationName(profile.name);
     QApplication::setApplicationVersion(QStringLiteral("2.01"));
+    // Both builds belong to the one menu entry, stepview.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("stepview"));
     // The screens decide when the program ends, not the closing of the last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
