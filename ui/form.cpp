@@ -43,10 +43,13 @@ void Form::centreOnScreen() {
 }
 
 bool Form::event(QEvent* event) {
+    // Only these events tell of the frame; others may end with the form deleted.
+    const QEvent::Type type = event->type();
+    const bool placement = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+                           type == QEvent::WindowActivate;
     const bool handled = QWidget::event(event);
-    if (centred_ && !frameCentred_ && isVisible() && frameGeometry().size() != size() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-         event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+    if (placement && centred_ && !frameCentred_ && isVisible() &&
+        frameGeometry().size() != size()) {
         frameCentred_ = true;
         centreOnScreen();
     }
