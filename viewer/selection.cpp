@@ -92,41 +92,34 @@ void ViewerScreen::enterPressed() {
     hideDeleteOverlays();
 }
 
-void ViewerScreen::previousClicked() {
+void ViewerScreen::leaveLessonOnShow(bool showAdvancePicture, bool clearVideo) {
     videoStarted = 0;
     sortButton->setVisible(true);
     sortPicture->setVisible(true);
     player->controls().stop();
     repeatOnButton->setVisible(true);
-    advancePicture->setVisible(true);
+    advancePicture->setVisible(showAdvancePicture);
     repeatOffButton->setVisible(false);
     repeatExitPicture->setVisible(false);
     splash->setVisible(false);
     player->setVisible(false);
-    player->setURL(QString());
+    if (clearVideo) player->setURL(QString());
     lessonPicture->setVisible(true);
     smallPicture->setVisible(true);
+}
 
+void ViewerScreen::previousClicked() {
+    leaveLessonOnShow(true, true);
     if (lessonList->listPosition() < 1) lessonList->setListPosition(1);
     lessonList->setListPosition(lessonList->listPosition() - 1);
     showCodeCaption();
     hideDeleteOverlays();
 }
 
+// Next keeps the video's address, and in auto-advance mode the Rotate All picture hidden:
+// it is also how auto-advance moves on.
 void ViewerScreen::nextClicked() {
-    videoStarted = 0;
-    sortButton->setVisible(true);
-    sortPicture->setVisible(true);
-    player->controls().stop();
-    repeatOnButton->setVisible(true);
-    advancePicture->setVisible(playMode != PlayMode::Advance);
-    repeatOffButton->setVisible(false);
-    repeatExitPicture->setVisible(false);
-    splash->setVisible(false);
-    player->setVisible(false);
-    lessonPicture->setVisible(true);
-    smallPicture->setVisible(true);
-
+    leaveLessonOnShow(playMode != PlayMode::Advance, false);
     lessonList->setListPosition(lessonList->listPosition() + 1);
     showCodeCaption();
     hideDeleteOverlays();

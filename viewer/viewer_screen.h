@@ -181,6 +181,9 @@ private:
     // A new event may decode the picture again.
     void forgetDecodedPicture() { decodedPicturePath_.reset(); }
     void hideDeleteOverlays();
+    // The first steps of Previous and Next: playback stopped and hidden, the auto-repeat slot
+    // idle, the pictures shown.
+    void leaveLessonOnShow(bool showAdvancePicture, bool clearVideo);
     // Shows what failed over the picture area.
     void showProblem(const QString& text);
     // The code of the lesson on show, or nothing when no lesson is.
