@@ -2,6 +2,7 @@
 // icon slots, and the clicks made while a play waits, which run inside that wait.
 #include <QTimer>
 
+#include "viewer/main_stack.h"
 #include "viewer_fixture.h"
 
 namespace stepview::testing {
@@ -274,6 +275,112 @@ TEST_P(ViewerPlaybackTest, AutoAdvanceRunEndsWithRotateOneAndExitRotateShown) {
     EXPECT_TRUE(viewer->advancePicture->isHidden());
     EXPECT_FALSE(viewer->advanceExitPicture->isHidden());
     EXPECT_EQ(viewer->descriptionCaption->caption().trimmed(), "About L-1");
+}
+
+// A video that cannot be played: a notice in the player's area names it; auto-repeat waits
+// idle for the user instead of trying again and again; auto-advance goes on.
+TEST_P(ViewerPlaybackTest, UnplayableVideoIsNoticedAndNeverRetriedInABusyLoop) {
+    const QString notice = "Cannot play " + video("L-1") + ": file not found";
+    open(3);
+    viewer->lessonList->setListPosition(1);
+    scripted->setUnplayable(video("L-1"), "file not found");
+
+    click(viewer->playButton);
+    EXPECT_FALSE(viewer->playerNotice->isHidden());
+    EXPECT_EQ(viewer->playerNotice->caption(), notice);
+    EXPECT_EQ(viewer->playerNotice->parentWidget(), scripted->widget());  // hides with it
+    EXPECT_TRUE(doubles.exit.failures.isEmpty());
+
+    // Repeat: one try, then idle until the user acts; a click on Stop ends it.
+    scripted->clearLog();
+    const int readsBefore = scripted->stateReads();
+    int readsWhileIdle = -1;
+    QTimer::singleShot(300, viewer.get(), [&] {
+        readsWhileIdle = scripted->stateReads() - readsBefore;
+        click(viewer->stopButton);
+    });
+    click(viewer->repeatOnButton);
+    EXPECT_EQ(urlsPlayed(scripted->log()), QStringList({"L-1"}));
+    EXPECT_LE(readsWhileIdle, 2);
+    EXPECT_EQ(viewer->playMode, PlayMode::Normal);
+    EXPECT_FALSE(scripted->isVisible());
+
+    // An action that is not Stop tries once more and waits again.
+    scripted->clearLog();
+    QTimer::singleShot(50, viewer.get(), [&] { click(viewer->muteButton); });
+    QTimer::singleShot(150, viewer.get(), [&] { click(viewer->stopButton); });
+    click(viewer->repeatOnButton);
+    EXPECT_EQ(urlsPlayed(scripted->log()), QStringList({"L-1", "L-1"}));
+
+    // Advance: the run goes on past it.
+    scripted->clearLog();
+    viewer->lessonList->setListPosition(0);
+    click(viewer->advanceOnButton);
+    EXPECT_EQ(urlsPlayed(scripted->log()), QStringList({"L-0", "L-1", "L-2"}));
+    EXPECT_EQ(viewer->lessonList->listPosition(), 2);
+    EXPECT_TRUE(doubles.exit.failures.isEmpty());
+}
+
+// A player operation that fails: where no step skips it, the program ends with one line
+// that says what failed; where the action skips failing steps, it goes on.
+TEST_P(ViewerPlaybackTest, FailingPlayerOperationIsReportedNeverACrash) {
+    const struct {
+        const char* call;
+        const char* button;
+        QString failure;  // empty: skipped
+    } cases[] = {
+        {"mute=1", "mute", "Cannot switch the sound off: the player refused \"mute=1\""},
+        {"stop", "stop", "Cannot stop the lesson: the player refused \"stop\""},
+        {"stop", "next", "Cannot go to the next lesson: the player refused \"stop\""},
+        {"mute=0", "repeat on", "Cannot repeat the lesson: the player refused \"mute=0\""},
+        {"URL=c:", "play", ""},
+        {"visible=1", "play", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.call);
+        open(2);
+        doubles.exit.failures.clear();
+        scripted->setFailingCall(c.call);
+        act(*viewer, *scripted, c.button);
+        scripted->setFailingCall({});
+        if (c.failure.isEmpty()) {
+            EXPECT_TRUE(doubles.exit.failures.isEmpty());
+            // The play's last steps ran, and the player's area says what failed.
+            EXPECT_TRUE(viewer->lessonPicture->isHidden());
+            EXPECT_TRUE(viewer->playerNotice->caption().contains(c.call));
+        } else {
+            EXPECT_EQ(doubles.exit.failures, QStringList({c.failure}));
+        }
+    }
+}
+
+// Auto-advance over a full list of 999 lessons: each lesson plays one level deeper inside
+// the one before. The stack the program reserves holds four such runs; the stack used per
+// lesson and in all is reported.
+TEST_P(ViewerPlaybackTest, AutoAdvanceRunsThroughAFullList) {
+    constexpr int kLessons = 999;
+    ASSERT_GE(reserveMainStack(), kMainStackBytes);
+    open(kLessons);
+    std::vector<const char*> depth;
+    scripted->setWhilePlaying([&](int) {
+        char here;
+        depth.push_back(&here);
+    });
+    scripted->clearLog();
+
+    click(viewer->advanceOnButton);
+
+    const QStringList played = urlsPlayed(scripted->log());
+    ASSERT_EQ(played.size(), kLessons);
+    EXPECT_EQ(played.front(), "L-0");
+    EXPECT_EQ(played.back(), "L-998");
+    EXPECT_EQ(viewer->lessonList->listPosition(), kLessons - 1);
+    EXPECT_EQ(viewer->playMode, PlayMode::Advance);
+    ASSERT_EQ(depth.size(), size_t{kLessons});
+    const std::ptrdiff_t all = depth.front() - depth.back();
+    std::printf(
+        "[ figures  ] auto-advance over %d lessons: stack %td bytes per lesson, %td in all\n",
+        kLessons, all / (kLessons - 1), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ViewerPlaybackTest,
