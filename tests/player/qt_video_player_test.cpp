@@ -276,11 +276,16 @@ TEST_P(UnplayableFile, ReadsStoppedSoonAndDoesNotSpoilTheNextFile) {
     player_->controls().play();
     EXPECT_TRUE(waitForStop(kPromptMs));
     EXPECT_EQ(player_->playState(), Stopped);
+    EXPECT_EQ(player_->failure(), GetParam() == kMissing
+                                      ? QStringLiteral("file not found")
+                                      : QStringLiteral("not a video that can be played"));
 
     player_->setURL(kTwoSeconds);
     runFor(300);
     EXPECT_EQ(player_->playState(), Playing);
+    EXPECT_EQ(player_->failure(), QString());
     EXPECT_TRUE(waitForStop());
+    EXPECT_EQ(player_->failure(), QString());  // played to its end
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnplayableFile, ::testing::Values(kMissing, kGarbage),
