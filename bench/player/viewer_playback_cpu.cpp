@@ -113,7 +113,8 @@ struct Viewer {
         screens = std::make_unique<Screens>(*program);
         screen = &static_cast<ViewerScreen&>(screens->form(ScreenId::Viewer));
         screen->showForm();
-        QTest::qWaitForWindowExposed(screen);
+        if (!QTest::qWaitForWindowExposed(screen))
+            std::fprintf(stderr, "the viewer is not shown\n");
     }
 };
 
