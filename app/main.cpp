@@ -7,6 +7,7 @@
 #include "program/layout_profile.h"
 #include "program/program.h"
 #include "ui/form.h"
+#include "viewer/main_stack.h"
 
 #if STEPVIEW_PROFILE == 1024
 #define STEPVIEW_LAYOUT stepview::profile1024
@@ -17,6 +18,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Deep enough for an auto-advance run over the whole lesson list.
+    stepview::reserveMainStack();
     // Videos play through GStreamer; Qt's other media backend is not used.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);

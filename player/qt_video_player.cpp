@@ -27,6 +27,9 @@ float storedVolume() {
     return QAudio::convertVolume(0.5f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
 }
 
+const QString kNotFound = QStringLiteral("file not found");
+const QString kCannotPlay = QStringLiteral("not a video that can be played");
+
 }  // namespace
 
 QtVideoPlayer::QtVideoPlayer(QWidget* parent) {
@@ -56,12 +59,12 @@ QtVideoPlayer::QtVideoPlayer(QWidget* parent) {
     connect(media_, &QMediaPlayer::playbackStateChanged, this, &QtVideoPlayer::noteMediaChange);
     connect(media_, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::InvalidMedia) failed_ = true;
+                if (status == QMediaPlayer::InvalidMedia) fail(kCannotPlay);
                 noteMediaChange();
             });
     // The media layer keeps its error until the next play; only a new one counts.
     connect(media_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError && !media_->source().isEmpty()) failed_ = true;
+        if (error != QMediaPlayer::NoError && !media_->source().isEmpty()) fail(kCannotPlay);
         noteMediaChange();
     });
 }
@@ -77,6 +80,7 @@ void QtVideoPlayer::setURL(const QString& url) {
     media_->stop();
     if (url.isEmpty()) {
         failed_ = false;
+        failure_.clear();
         if (!media_->source().isEmpty()) media_->setSource(QUrl());
     } else if (load()) {
         media_->play();  // autoStart
@@ -84,28 +88,40 @@ void QtVideoPlayer::setURL(const QString& url) {
     noteMediaChange();
 }
 
-// Loads the file the URL names, unless it is loaded already: after a stop the same file
-// starts again from its beginning, and one that failed stays failed. A missing file
-// unloads the one before it. The media layer is never given an empty source and a file in
-// one go: it may then hang before the first frame.
+// Loads the file the URL names afresh, so that its play starts from the beginning and runs
+// to the last frame: the media layer, asked to play a file again that it has played to the
+// end or stopped, ends that play more than half a second early. One that failed stays
+// failed until the URL changes; a missing file unloads the one before it and shows no
+// frame of it.
 bool QtVideoPlayer::load() {
     const QString path = platform::findPath(url_);
     if (!QFileInfo(path).isFile()) {
         if (!media_->source().isEmpty()) media_->setSource(QUrl());
-        failed_ = true;
+        if (video_) video_->showFrame(QVideoFrame());
+        fail(kNotFound);
         return false;
     }
     const QUrl source = QUrl::fromLocalFile(path);
-    if (source != media_->source()) {
-        media_->setSource(source);
-        failed_ = false;
+    if (source == media_->source()) {
+        if (failed_) return false;
+        media_->setSource(QUrl());
     }
-    return !failed_;
+    media_->setSource(source);
+    failed_ = false;
+    failure_.clear();
+    return true;
+}
+
+void QtVideoPlayer::fail(const QString& reason) {
+    failed_ = true;
+    failure_ = reason;
 }
 
 void QtVideoPlayer::play() {
     if (url_.isEmpty()) return;
-    if (failed_ && !load()) {
+    // Paused, it goes on from the paused point; stopped or ended, it starts afresh.
+    const bool fresh = failed_ || media_->playbackState() == QMediaPlayer::StoppedState;
+    if (fresh && !load()) {
         noteMediaChange();
         return;
     }

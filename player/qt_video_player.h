@@ -41,6 +41,7 @@ public:
     Settings& settings() override { return settings_; }
 
     int playState() const override;
+    QString failure() const override { return failure_; }
 
     void setEnabled(bool enabled) override;
     void setEnableContextMenu(bool enable) override;
@@ -86,6 +87,7 @@ private:
     void stop();
     void pause();
     bool load();
+    void fail(const QString& reason);
     void noteMediaChange();
 
     QPointer<VideoSurface> video_;
@@ -97,6 +99,7 @@ private:
     // Set when the current file is missing or failed; cleared by the next load. The media
     // layer may go on reporting PlayingState after an error, so this decides playState.
     bool failed_ = false;
+    QString failure_;  // why, while failed_
     int reportedState_ = Stopped;
     int heightTwips_ = 0;
     int widthTwips_ = 0;

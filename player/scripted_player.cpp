@@ -33,7 +33,15 @@ void ScriptedPlayer::setState(int state) {
     wakeWaits();
 }
 
+void ScriptedPlayer::note(const QString& entry) {
+    log_ << entry;
+    if (!failingCall_.isEmpty() && entry.startsWith(failingCall_))
+        throw PlayerError(QStringLiteral("the player refused \"%1\"").arg(entry).toStdString());
+}
+
 void ScriptedPlayer::start() {
+    failure_ = unplayable_.value(url_);
+    if (!failure_.isEmpty()) return;
     readsThisPlay_ = 0;
     setState(Playing);
     const int play = ++plays_;
@@ -54,14 +62,15 @@ int ScriptedPlayer::playState() const {
 }
 
 void ScriptedPlayer::setURL(const QString& url) {
-    log_ << QStringLiteral("URL=") + url;
+    note(QStringLiteral("URL=") + url);
     url_ = url;
+    failure_.clear();
     setState(Stopped);
     if (!url.isEmpty()) start();
 }
 
 void ScriptedPlayer::ScriptedControls::play() {
-    p_.log_ << QStringLiteral("play");
+    p_.note(QStringLiteral("play"));
     if (p_.url_.isEmpty()) return;
     if (p_.state_ == Paused)
         p_.setState(Playing);
@@ -70,36 +79,36 @@ void ScriptedPlayer::ScriptedControls::play() {
 }
 
 void ScriptedPlayer::ScriptedControls::stop() {
-    p_.log_ << QStringLiteral("stop");
+    p_.note(QStringLiteral("stop"));
     p_.setState(Stopped);
 }
 
 void ScriptedPlayer::ScriptedControls::pause() {
-    p_.log_ << QStringLiteral("pause");
+    p_.note(QStringLiteral("pause"));
     if (p_.state_ == Playing) p_.setState(Paused);
 }
 
 void ScriptedPlayer::ScriptedSettings::setMute(bool mute) {
-    p_.log_ << QStringLiteral("mute=") + flag(mute);
+    p_.note(QStringLiteral("mute=") + flag(mute));
     p_.mute_ = mute;
 }
 
 void ScriptedPlayer::setEnabled(bool enabled) {
-    log_ << QStringLiteral("enabled=") + flag(enabled);
+    note(QStringLiteral("enabled=") + flag(enabled));
     enabled_ = enabled;
     if (widget_) widget_->setEnabled(enabled);
 }
 
 void ScriptedPlayer::setEnableContextMenu(bool enable) {
-    log_ << QStringLiteral("enableContextMenu=") + flag(enable);
+    note(QStringLiteral("enableContextMenu=") + flag(enable));
 }
 
 void ScriptedPlayer::setStretchToFit(bool stretch) {
-    log_ << QStringLiteral("stretchToFit=") + flag(stretch);
+    note(QStringLiteral("stretchToFit=") + flag(stretch));
 }
 
 void ScriptedPlayer::setVisible(bool visible) {
-    log_ << QStringLiteral("visible=") + flag(visible);
+    note(QStringLiteral("visible=") + flag(visible));
     if (widget_) widget_->setVisible(visible);
 }
 
@@ -108,13 +117,13 @@ bool ScriptedPlayer::isVisible() const {
 }
 
 void ScriptedPlayer::setHeight(int twips) {
-    log_ << QStringLiteral("height=%1").arg(twips);
+    note(QStringLiteral("height=%1").arg(twips));
     height_ = twips;
     if (widget_) widget_->resize(widget_->width(), ui::toPixels(twips));
 }
 
 void ScriptedPlayer::setWidth(int twips) {
-    log_ << QStringLiteral("width=%1").arg(twips);
+    note(QStringLiteral("width=%1").arg(twips));
     width_ = twips;
     if (widget_) widget_->resize(ui::toPixels(twips), widget_->height());
 }

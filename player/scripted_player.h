@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ namespace stepview::player {
 // log of every call made to it, in order, and reads playing from the start of a play until
 // the test ends it with finishPlay() (or stop() is called, or the play was set to end by
 // itself). Like the real player, a new URL starts playing at once (autoStart), play() with
-// no URL does nothing, and pause() acts only while playing.
+// no URL does nothing, and pause() acts only while playing. A video set unplayable reads
+// stopped from the start, with its failure.
 //
 // Log entries: "URL=c:\cvglim\av\A-1.mpg", "URL=", "play", "stop", "pause", "mute=1",
 // "visible=0", "enabled=0", "enableContextMenu=0", "stretchToFit=1", "height=10900",
@@ -45,6 +47,13 @@ public:
         whilePlaying_ = std::move(action);
     }
 
+    // Plays of url end at once as a video that cannot be played, for the given reason.
+    void setUnplayable(const QString& url, const QString& reason) { unplayable_[url] = reason; }
+
+    // Every later call whose log entry begins with entry ("play", "mute=1", "URL=") is
+    // logged and then throws PlayerError, as a player that cannot act; "" stops that.
+    void setFailingCall(const QString& entry) { failingCall_ = entry; }
+
     // Plays started so far (a new URL with autoStart, or play() from stopped).
     int plays() const { return plays_; }
     // playState reads so far.
@@ -58,6 +67,7 @@ public:
     Controls& controls() override { return controls_; }
     Settings& settings() override { return settings_; }
     int playState() const override;
+    QString failure() const override { return failure_; }
     void setEnabled(bool enabled) override;
     void setEnableContextMenu(bool enable) override;
     void setStretchToFit(bool stretch) override;
@@ -92,6 +102,8 @@ private:
 
     void start();
     void setState(int state);
+    // Logs a call; throws when it is the failing call.
+    void note(const QString& entry);
 
     QPointer<QWidget> widget_;
     ScriptedControls controls_{*this};
@@ -104,6 +116,9 @@ private:
     int endAfterReads_ = 0;
     int plays_ = 0;
     std::function<void(int)> whilePlaying_;
+    QHash<QString, QString> unplayable_;
+    QString failure_;
+    QString failingCall_;
     bool mute_ = false;
     bool enabled_ = false;
     int height_ = 0;

@@ -2,15 +2,24 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 class QWidget;
 
 // The video player control of the viewer (`player` of the viewer screen): what the viewer passes to
 // it and relies on, and nothing more.
 namespace stepview::player {
 
+// A player operation that could not be carried out; what() says which and why.
+class PlayerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // playState readings.
 enum PlayState : int { Stopped = 1, Paused = 2, Playing = 3 };
 
+// An operation that cannot be carried out throws PlayerError.
 class VideoPlayer {
 public:
     // controls: play starts or continues, stop ends, pause holds while playing.
@@ -40,6 +49,10 @@ public:
 
     // 1 stopped, 2 paused, 3 playing.
     virtual int playState() const = 0;
+
+    // Why the video the URL names cannot be played ("file not found"); empty while it plays,
+    // has played, or no video is set. A video that cannot be played reads stopped.
+    virtual QString failure() const = 0;
 
     virtual void setEnabled(bool enabled) = 0;
     virtual void setEnableContextMenu(bool enable) = 0;

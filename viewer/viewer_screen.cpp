@@ -59,19 +59,43 @@ ViewerScreen::ViewerScreen(Program& program)
     player->setEnabled(false);
     player->setVisible(false);
 
-    connect(lessonList, &ui::ListBox::currentRowChanged, this, &ViewerScreen::lessonSelected);
+    // Inside the player's area, so that it hides with the player.
+    playerNotice = new ui::Label(player->widget() ? player->widget() : this);
+    playerNotice->setBackColor(Qt::white);
+    playerNotice->setBorder(true);
+    playerNotice->setFont(ui::classicFont(kArial, 12, true));
+    playerNotice->setVisible(false);
+
+    // Every action that reaches the player runs through runClick(): a failing player
+    // operation is reported, never a crash.
+    const auto click = [this](ui::Label* area, void (ViewerScreen::*action)(), const char* what) {
+        connect(area, &ui::Label::clicked, this,
+                [this, action, what] { runClick(action, QString::fromLatin1(what)); });
+    };
+    connect(lessonList, &ui::ListBox::currentRowChanged, this, [this] {
+        runClick(&ViewerScreen::lessonSelected, QStringLiteral("select the lesson"));
+    });
     connect(lessonList, &ui::ListBox::enterPressed, this, &ViewerScreen::enterPressed);
-    connect(previousButton, &ui::Label::clicked, this, &ViewerScreen::previousClicked);
-    connect(nextButton, &ui::Label::clicked, this, &ViewerScreen::nextClicked);
-    connect(stopButton, &ui::Label::clicked, this, &ViewerScreen::stopAction);
-    connect(mainMenuButton, &ui::Label::clicked, this, &ViewerScreen::mainMenuClicked);
-    connect(sortButton, &ui::Label::clicked, this, &ViewerScreen::sortClicked);
-    connect(deleteButton, &ui::Label::clicked, this, &ViewerScreen::deleteClicked);
-    connect(deleteNo, &ui::Label::clicked, this, &ViewerScreen::deleteNoClicked);
-    connect(homeLessonNotice, &ui::Label::clicked, this, &ViewerScreen::homeLessonNoticeClicked);
-    connect(deleteYes, &ui::Label::clicked, this, &ViewerScreen::deleteYesClicked);
-    connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
+    click(previousButton, &ViewerScreen::previousClicked, "go to the previous lesson");
+    click(nextButton, &ViewerScreen::nextClicked, "go to the next lesson");
+    click(stopButton, &ViewerScreen::stopAction, "stop the lesson");
+    click(mainMenuButton, &ViewerScreen::mainMenuClicked, "return to the main menu");
     connect(indexFullNotice, &ui::Label::clicked, this, &ViewerScreen::indexFullNoticeClicked);
+    click(playButton, &ViewerScreen::playClicked, "play the lesson");
+    click(pauseButton, &ViewerScreen::pauseClicked, "pause the lesson");
+    click(continueButton, &ViewerScreen::continueClicked, "continue the lesson");
+    click(muteButton, &ViewerScreen::muteClicked, "switch the sound off");
+    click(unmuteButton, &ViewerScreen::unmuteClicked, "switch the sound on");
+    click(repeatOnButton, &ViewerScreen::repeatOnClicked, "repeat the lesson");
+    click(repeatOffButton, &ViewerScreen::repeatOffClicked, "end the repeat");
+    click(advanceOnButton, &ViewerScreen::advanceOnClicked, "play all lessons");
+    click(advanceOffButton, &ViewerScreen::advanceOffClicked, "end playing all lessons");
+    click(sortButton, &ViewerScreen::sortClicked, "sort the lessons");
+    click(deleteButton, &ViewerScreen::deleteClicked, "delete the lesson");
+    click(deleteNo, &ViewerScreen::deleteNoClicked, "keep the lesson");
+    click(homeLessonNotice, &ViewerScreen::homeLessonNoticeClicked, "close the message");
+    click(deleteYes, &ViewerScreen::deleteYesClicked, "delete the lesson");
+    connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
 }
 
 // The player goes before its window and the widget it lives in.

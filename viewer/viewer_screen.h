@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,8 @@ public:
     ui::Label* problemNotice;
     // In front of everything on the window while shown.
     std::unique_ptr<player::VideoPlayer> player;
+    // Inside the player's area, hidden with it: why the lesson's video cannot be played.
+    ui::Label* playerNotice;
 
     // --- Icon row: pictures (never take clicks) and their click areas ---
     ui::Picture* mainMenuPicture;
@@ -154,6 +157,24 @@ public:
     // stored (-1) and the viewer reloaded.
     void rebuildAfterDeletion();
 
+    // --- Playback buttons ---
+    // Play: plays the lesson on show, then shows its captions and the small picture.
+    void playClicked();
+    // Plays the lesson on show in the player and returns when its video has ended: at once
+    // in normal mode; in auto-repeat mode once the mode has changed; in auto-advance mode
+    // after the next lesson's action (which plays the following lessons) has returned.
+    // Clicks are handled meanwhile. Throws player::PlayerError when the lesson cannot be
+    // played or a player operation fails.
+    void playLesson();
+    void pauseClicked();
+    void continueClicked();
+    void muteClicked();
+    void unmuteClicked();
+    void repeatOnClicked();
+    void repeatOffClicked();
+    void advanceOnClicked();
+    void advanceOffClicked();
+
 protected:
     void onLoad() override;
     void onUnload() override;
@@ -162,6 +183,37 @@ private:
     void createRightColumn(const ViewerLayout& layout);
     void createPictureArea(const ViewerLayout& layout);
     void createIconRow(const ViewerLayout& layout);
+
+    // Runs a click's action. A failure that no step of it skips ends the program with a
+    // one-line report of what failed; inside an action that skips failing steps it is
+    // skipped there and noticed in the player's area.
+    void runClick(void (ViewerScreen::*action)(), const QString& what);
+    // Failures of the steps run through it are skipped (noticed in the player's area), also
+    // those of clicks that code raises meanwhile; clicks the user makes during a play wait
+    // are actions of their own.
+    class SkippedFailures {
+    public:
+        explicit SkippedFailures(ViewerScreen& viewer);
+        ~SkippedFailures();
+        SkippedFailures(const SkippedFailures&) = delete;
+        SkippedFailures& operator=(const SkippedFailures&) = delete;
+        void run(const std::function<void()>& step);
+
+    private:
+        ViewerScreen& viewer_;
+    };
+    void showPlayFailure(const QString& notice);
+    void showMuteIdle();
+    // The lesson on show's video file; throws when there is no lesson there or its code is
+    // no file name.
+    QString lessonVideo() const;
+    // Waits until the player reads stopped; false when the program is ending.
+    bool waitForEnd();
+    // Sleeps until the user clicks, presses a key or closes the window; false when the
+    // program is ending.
+    bool waitForUserInput();
+    bool programEnding() const;
+    int skipping_ = 0;  // > 0 while failing steps are skipped
 
     // The ways out.
     void mainMenuClicked();

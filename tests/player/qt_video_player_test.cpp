@@ -14,8 +14,11 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include "player/video_surface.h"
 
 #include "player/headless_media.h"
@@ -116,15 +119,70 @@ TEST_F(QtVideoPlayerTest, PlaysToTheEndReadingPlayingThenStopped) {
     EXPECT_TRUE(player_->isVisible());  // the control stays shown until hidden
 }
 
-TEST_F(QtVideoPlayerTest, PlaysAgainFromTheStartAfterTheEnd) {
+// The frames a play shows: the time stamps of the first and the last one.
+struct FramesShown {
+    qint64 first = -1;
+    qint64 last = -1;
+    int count = 0;
+};
+
+class FrameLog {
+public:
+    explicit FrameLog(QtVideoPlayer& player) {
+        QObject::connect(player.findChild<QVideoSink*>(), &QVideoSink::videoFrameChanged, &scope_,
+                         [this](const QVideoFrame& frame) {
+                             if (!frame.isValid()) return;
+                             if (shown_.count++ == 0) shown_.first = frame.startTime();
+                             shown_.last = frame.startTime();
+                         });
+    }
+    // What was shown since the last call.
+    FramesShown take() { return std::exchange(shown_, FramesShown{}); }
+
+private:
+    QObject scope_;
+    FramesShown shown_;
+};
+
+// Every play of a file played before, whether it ended or was stopped and whether it is
+// started by play or by setting the URL again, runs from its first frame to its last.
+TEST_F(QtVideoPlayerTest, PlaysAgainFromTheFirstFrameToTheLast) {
+    constexpr qint64 kFrameUs = 40000;  // 25 frames a second
+    const struct {
+        const char* name;
+        bool stopEarly;
+        bool byURL;
+    } cases[] = {
+        {"play after the end", false, false},
+        {"URL again after the end", false, true},
+        {"play after a stop", true, false},
+        {"URL again after a stop", true, true},
+    };
+    FrameLog frames(*player_);
     player_->setURL(kTwoSeconds);
     ASSERT_TRUE(waitForStop());
+    const FramesShown whole = frames.take();
+    ASSERT_GT(whole.last, whole.first);
 
-    player_->controls().play();
-    EXPECT_EQ(player_->playState(), Playing);
-    runFor(300);
-    EXPECT_LT(player_->position(), 1500);
-    EXPECT_TRUE(waitForStop());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stopEarly) {
+            player_->setURL(kTwoSeconds);
+            ASSERT_TRUE(runUntil([this] { return player_->position() >= 500; }));
+            player_->controls().stop();
+        }
+        frames.take();
+        if (c.byURL)
+            player_->setURL(kTwoSeconds);
+        else
+            player_->controls().play();
+        EXPECT_EQ(player_->playState(), Playing);
+        ASSERT_TRUE(waitForStop());
+        const FramesShown replay = frames.take();
+        EXPECT_LE(replay.first, whole.first + 2 * kFrameUs)
+            << "the replay did not start at the start";
+        EXPECT_GE(replay.last, whole.last - kFrameUs) << "the replay ended early";
+    }
 }
 
 TEST_F(QtVideoPlayerTest, StopReadsStoppedAtOnceAndEndsTheWait) {
@@ -218,11 +276,16 @@ TEST_P(UnplayableFile, ReadsStoppedSoonAndDoesNotSpoilTheNextFile) {
     player_->controls().play();
     EXPECT_TRUE(waitForStop(kPromptMs));
     EXPECT_EQ(player_->playState(), Stopped);
+    EXPECT_EQ(player_->failure(), GetParam() == kMissing
+                                      ? QStringLiteral("file not found")
+                                      : QStringLiteral("not a video that can be played"));
 
     player_->setURL(kTwoSeconds);
     runFor(300);
     EXPECT_EQ(player_->playState(), Playing);
+    EXPECT_EQ(player_->failure(), QString());
     EXPECT_TRUE(waitForStop());
+    EXPECT_EQ(player_->failure(), QString());  // played to its end
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnplayableFile, ::testing::Values(kMissing, kGarbage),

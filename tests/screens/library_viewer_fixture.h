@@ -10,34 +10,11 @@
 
 namespace stepview::testing {
 
-// A library of lessons in slots 1, 2, ... with record 1's ValueB given; each lesson's
-// description is "About " + code.
-inline void writeLessons(const QStringList& codes, const QString& valueB = QString()) {
-    QFile::remove(platform::findPath(store::kIndexPath));
-    store::RecordFile index;
-    QString error;
-    ASSERT_TRUE(index.open(store::kIndexPath, &error)) << error.toStdString();
-    for (int i = 0; i < codes.size(); ++i) {
-        store::LessonRecord made =
-            record({{store::Field::Code, codes[i]},
-                    {store::Field::Description, "About " + codes[i].trimmed()}});
-        if (i == 0) made.setField(store::Field::ValueB, valueB);
-        ASSERT_TRUE(index.write(i + 1, made, &error)) << error.toStdString();
-    }
-    ASSERT_TRUE(index.write(store::kSettingsRecordNo, store::LessonRecord(), &error));
-}
-
 // A picture of one colour for a lesson.
 inline void writePicture(const TestLibrary& drive, const QString& code, QColor colour) {
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(colour);
     ASSERT_TRUE(image.save(drive.filePath("cvglim/av/" + code + ".jpg"), "JPG"));
-}
-
-inline QStringList lessonCodes(int count) {
-    QStringList codes;
-    for (int i = 0; i < count; ++i) codes << QStringLiteral("L-%1").arg(i);
-    return codes;
 }
 
 class LibraryViewerFixture : public ViewerFixture {

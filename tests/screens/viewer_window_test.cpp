@@ -167,6 +167,8 @@ TEST_P(ViewerWindowTest, ClickReachesFrontVisibleClickArea) {
     QMap<ui::Label*, QString> names;
     auto watch = [&](ui::Label* label, const char* name) {
         names[label] = name;
+        // Only where the click lands counts here, not what the viewer then does.
+        QObject::disconnect(label, &ui::Label::clicked, &v, nullptr);
         QObject::connect(label, &ui::Label::clicked, [&clicks, name] { clicks << name; });
     };
     watch(v.pauseButton, "pause");
