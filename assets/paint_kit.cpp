@@ -67,7 +67,7 @@ QString resourceNameOf(const QString& key) {
 QPixmap predrawn(const QString& key, QSize size) {
     const QResource resource(QStringLiteral(":/stepview/pictures/") + resourceNameOf(key));
     if (!resource.isValid()) return {};
-    const QByteArray bytes = resource.uncompressedData();
+    QByteArray bytes = resource.uncompressedData();
     const qsizetype pixels = qsizetype(size.width()) * size.height() * 4;
     if (bytes.size() != kHeaderBytes + pixels) return {};
     quint32 header[4];
@@ -76,10 +76,13 @@ QPixmap predrawn(const QString& key, QSize size) {
         int(header[2]) != size.height() || header[3] != QImage::Format_ARGB32_Premultiplied) {
         return {};
     }
-    // The pixmap takes the picture's own memory; the resource's bytes go with this call.
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.sizeInBytes() != pixels) return {};
-    std::memcpy(image.bits(), bytes.constData() + kHeaderBytes, pixels);
+    // The picture keeps the unpacked bytes as its pixels, so that they are held only once.
+    auto* owner = new QByteArray(bytes);
+    bytes = QByteArray();
+    QImage image(
+        reinterpret_cast<uchar*>(owner->data()) + kHeaderBytes, size.width(), size.height(),
+        size.width() * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void* held) { delete static_cast<QByteArray*>(held); }, owner);
     return QPixmap::fromImage(std::move(image));
 }
 
