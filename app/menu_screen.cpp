@@ -33,6 +33,10 @@ QString libraryHelp() {
 MenuScreen::MenuScreen(Program& program)
     : ui::Form(program.profile.windowCaption(), program.profile.windowSize), program_(program) {
     const MenuLayout& layout = program.profile.menu;
+    setWindowIcon(assets::windowIcon());
+    setBackground(assets::menuBackground(
+        program.profile.designScreen(), size(), ui::toPixels(layout.viewLessonsArea),
+        ui::toPixels(layout.getLessonsArea), ui::toPixels(layout.quitArea)));
 
     // Created back to front: the last one lies on top.
     viewLessonsArea = new ui::Label(this, layout.viewLessonsArea);
@@ -66,14 +70,6 @@ void MenuScreen::onLoad() {
     }
 
     program_.endOnUnload = true;
-    // Pictures only for a menu that stays: a hand-over never needs them.
-    if (windowIcon().isNull()) {
-        const MenuLayout& layout = program_.profile.menu;
-        setWindowIcon(assets::windowIcon());
-        setBackground(assets::menuBackground(
-            program_.profile.designScreen(), size(), ui::toPixels(layout.viewLessonsArea),
-            ui::toPixels(layout.getLessonsArea), ui::toPixels(layout.quitArea)));
-    }
 
     if (!platform::changeCurrentFolder(store::kDriveRoot)) {
         os.exit.fail(QStringLiteral("Cannot open the lesson library: the folder %1 does not exist.")
