@@ -7,6 +7,7 @@
 #include "program/layout_profile.h"
 #include "program/program.h"
 #include "ui/form.h"
+#include "ui/startup_trace.h"
 #include "viewer/main_stack.h"
 
 #if STEPVIEW_PROFILE == 1024
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     // Videos play through GStreamer; Qt's other media backend is not used.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
+    stepview::ui::installStartupTrace();
     const stepview::LayoutProfile& profile = STEPVIEW_LAYOUT();
     QApplication::setApplicationName(profile.name);
     QApplication::setApplicationVersion(QStringLiteral("2.01"));

@@ -1,12 +1,17 @@
 #include "assets/paint_kit.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <QResource>
 #include <QTransform>
 #include <cmath>
+#include <cstring>
 
 namespace stepview::assets::kit {
 
@@ -46,9 +51,50 @@ QHash<QString, QPixmap>& drawnPictures() {
 
 }  // namespace
 
+namespace {
+
+// A picture drawn at build time is a resource named after its key: the pixels of a
+// premultiplied ARGB32 picture, row after row, after a header of four 32-bit numbers.
+constexpr quint32 kPictureMagic = 0x58505653;  // "SVPX"
+constexpr int kHeaderBytes = 16;
+
+QString resourceNameOf(const QString& key) {
+    return QString(key).remove(QStringLiteral("stepview/")).replace(u'/', u'_') +
+           QStringLiteral(".pixels");
+}
+
+// The picture drawn at build time for `key`, or a null pixmap where there is none.
+QPixmap predrawn(const QString& key, QSize size) {
+    const QResource resource(QStringLiteral(":/stepview/pictures/") + resourceNameOf(key));
+    if (!resource.isValid()) return {};
+    QByteArray bytes = resource.uncompressedData();
+    const qsizetype pixels = qsizetype(size.width()) * size.height() * 4;
+    if (bytes.size() != kHeaderBytes + pixels) return {};
+    quint32 header[4];
+    std::memcpy(header, bytes.constData(), sizeof header);
+    if (header[0] != kPictureMagic || int(header[1]) != size.width() ||
+        int(header[2]) != size.height() || header[3] != QImage::Format_ARGB32_Premultiplied) {
+        return {};
+    }
+    // The picture keeps the unpacked bytes as its pixels, so that they are held only once.
+    auto* owner = new QByteArray(bytes);
+    bytes = QByteArray();
+    QImage image(
+        reinterpret_cast<uchar*>(owner->data()) + kHeaderBytes, size.width(), size.height(),
+        size.width() * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void* held) { delete static_cast<QByteArray*>(held); }, owner);
+    return QPixmap::fromImage(std::move(image));
+}
+
+}  // namespace
+
 QPixmap cached(const QString& key, QSize size, const std::function<void(QPainter&)>& draw) {
     const auto found = drawnPictures().constFind(key);
     if (found != drawnPictures().constEnd()) return *found;
+    if (QPixmap pixmap = predrawn(key, size); !pixmap.isNull()) {
+        drawnPictures().insert(key, pixmap);
+        return pixmap;
+    }
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     {
@@ -234,3 +280,45 @@ void drawCapCentred(QPainter& p, qreal left, qreal centreY, const QString& text)
 }
 
 }  // namespace stepview::assets::kit
+
+namespace stepview::assets {
+
+bool writeDrawnPictures(const QString& folder, QString* error) {
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot create the folder ") + folder;
+        return false;
+    }
+    QString list = QStringLiteral("<RCC>\n<qresource prefix=\"/stepview/pictures\">\n");
+    for (auto it = kit::drawnPictures().cbegin(); it != kit::drawnPictures().cend(); ++it) {
+        const QString name = kit::resourceNameOf(it.key());
+        const QImage image =
+            it.value().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QFile file(dir.filePath(name));
+        const quint32 header[4] = {kit::kPictureMagic, quint32(image.width()),
+                                   quint32(image.height()),
+                                   quint32(QImage::Format_ARGB32_Premultiplied)};
+        bool ok =
+            file.open(QIODevice::WriteOnly) &&
+            file.write(reinterpret_cast<const char*>(header), sizeof header) == kit::kHeaderBytes;
+        for (int y = 0; ok && y < image.height(); ++y) {
+            ok = file.write(reinterpret_cast<const char*>(image.constScanLine(y)),
+                            image.width() * 4) == image.width() * 4;
+        }
+        if (!ok || !file.flush()) {
+            *error = QStringLiteral("cannot write ") + file.fileName();
+            return false;
+        }
+        list += QStringLiteral("  <file>") + name + QStringLiteral("</file>\n");
+    }
+    list += QStringLiteral("</qresource>\n</RCC>\n");
+    QFile qrc(dir.filePath(QStringLiteral("pictures.qrc")));
+    if (!qrc.open(QIODevice::WriteOnly) || qrc.write(list.toUtf8()) != list.toUtf8().size() ||
+        !qrc.flush()) {
+        *error = QStringLiteral("cannot write ") + qrc.fileName();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace stepview::assets

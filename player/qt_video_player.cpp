@@ -2,8 +2,10 @@
 
 #include <QAudio>
 #include <QAudioOutput>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 
@@ -44,9 +46,33 @@ QtVideoPlayer::QtVideoPlayer(QWidget* parent) {
     heightTwips_ = video_->height() * ui::kTwipsPerPixel;
     widthTwips_ = video_->width() * ui::kTwipsPerPixel;
 
+    // The media objects follow the first paint of the window.
+    if (QWidget* window = parent->window(); window->isVisible()) {
+        makeMediaSoon();
+    } else {
+        window->installEventFilter(this);
+    }
+}
+
+bool QtVideoPlayer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        makeMediaSoon();
+    }
+    return false;
+}
+
+// Once the window's picture is out: the event loop runs the timer after the paint has been
+// sent to the screen.
+void QtVideoPlayer::makeMediaSoon() {
+    QTimer::singleShot(0, this, [this] { media(); });
+}
+
+QMediaPlayer* QtVideoPlayer::media() {
+    if (media_) return media_;
     audio_ = new QAudioOutput(this);
     audio_->setVolume(storedVolume());
-    audio_->setMuted(false);
+    audio_->setMuted(muted_);
 
     media_ = new QMediaPlayer(this);
     media_->setAudioOutput(audio_);
@@ -67,23 +93,29 @@ QtVideoPlayer::QtVideoPlayer(QWidget* parent) {
         if (error != QMediaPlayer::NoError && !media_->source().isEmpty()) fail(kCannotPlay);
         noteMediaChange();
     });
+    return media_;
 }
 
 QtVideoPlayer::~QtVideoPlayer() {
-    disconnect(media_, nullptr, this, nullptr);
-    media_->stop();
+    if (media_) {
+        disconnect(media_, nullptr, this, nullptr);
+        media_->stop();
+    }
     delete video_.data();
 }
 
 void QtVideoPlayer::setURL(const QString& url) {
     url_ = url;
-    media_->stop();
     if (url.isEmpty()) {
         failed_ = false;
         failure_.clear();
-        if (!media_->source().isEmpty()) media_->setSource(QUrl());
-    } else if (load()) {
-        media_->play();  // autoStart
+        if (media_) {
+            media_->stop();
+            if (!media_->source().isEmpty()) media_->setSource(QUrl());
+        }
+    } else {
+        media()->stop();
+        if (load()) media_->play();  // autoStart
     }
     noteMediaChange();
 }
@@ -96,7 +128,7 @@ void QtVideoPlayer::setURL(const QString& url) {
 bool QtVideoPlayer::load() {
     const QString path = platform::findPath(url_);
     if (!QFileInfo(path).isFile()) {
-        if (!media_->source().isEmpty()) media_->setSource(QUrl());
+        if (!media()->source().isEmpty()) media_->setSource(QUrl());
         if (video_) video_->showFrame(QVideoFrame());
         fail(kNotFound);
         return false;
@@ -130,7 +162,7 @@ void QtVideoPlayer::play() {
 }
 
 void QtVideoPlayer::stop() {
-    media_->stop();
+    if (media_) media_->stop();
     noteMediaChange();
 }
 
@@ -141,7 +173,7 @@ void QtVideoPlayer::pause() {
 }
 
 int QtVideoPlayer::playState() const {
-    if (failed_) return Stopped;
+    if (failed_ || !media_) return Stopped;
     switch (media_->playbackState()) {
         case QMediaPlayer::PlayingState:
             return Playing;
@@ -164,10 +196,11 @@ void QtVideoPlayer::noteMediaChange() {
 }
 
 void QtVideoPlayer::PlayerSettings::setMute(bool mute) {
-    player_.audio_->setMuted(mute);
+    player_.muted_ = mute;
+    if (player_.audio_) player_.audio_->setMuted(mute);
 }
 bool QtVideoPlayer::PlayerSettings::mute() const {
-    return player_.audio_->isMuted();
+    return player_.audio_ ? player_.audio_->isMuted() : player_.muted_;
 }
 
 void QtVideoPlayer::setEnabled(bool enabled) {
@@ -210,7 +243,7 @@ QWidget* QtVideoPlayer::widget() {
 }
 
 qint64 QtVideoPlayer::position() const {
-    return media_->position();
+    return media_ ? media_->position() : 0;
 }
 
 }  // namespace stepview::player

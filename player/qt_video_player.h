@@ -22,6 +22,12 @@ class VideoSurface;
 // once), playCount 1, volume 50, mute off, stretchToFit on, enabled off, context menu off;
 // the control starts hidden.
 //
+// The media layer is slow to start (it loads its plugins and looks for a sound device), so
+// the player makes its media objects only once its window has been painted for the first
+// time, just after that paint, or on the first call that needs them when that comes sooner:
+// the window shows without waiting for the media layer, and the first play does not wait
+// for it either.
+//
 // A file that is missing or cannot be played reads stopped: at once when it is missing,
 // as soon as the media layer gives up on it otherwise. Every change of playState is
 // emitted and wakes a waiting waitUntilStopped().
@@ -59,6 +65,12 @@ public:
     // Where the video is in the current file, in milliseconds.
     qint64 position() const;
 
+    // True once the media objects are made.
+    bool hasMediaBackend() const { return media_ != nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void playStateChanged(int state);
 
@@ -89,6 +101,9 @@ private:
     bool load();
     void fail(const QString& reason);
     void noteMediaChange();
+    // Makes the media objects where they are not made yet; returns the media player.
+    QMediaPlayer* media();
+    void makeMediaSoon();
 
     QPointer<VideoSurface> video_;
     QMediaPlayer* media_ = nullptr;
@@ -96,6 +111,7 @@ private:
     PlayerControls controls_{*this};
     PlayerSettings settings_{*this};
     QString url_;
+    bool muted_ = false;  // the sound switch until the media objects are made
     // Set when the current file is missing or failed; cleared by the next load. The media
     // layer may go on reporting PlayingState after an error, so this decides playState.
     bool failed_ = false;

@@ -158,8 +158,10 @@ TEST_F(QtVideoPlayerTest, PlaysAgainFromTheFirstFrameToTheLast) {
         {"play after a stop", true, false},
         {"URL again after a stop", true, true},
     };
-    FrameLog frames(*player_);
+    // The media objects (and the sink the frames go to) are made by the first play; its
+    // frames come through the event loop, after the log is connected.
     player_->setURL(kTwoSeconds);
+    FrameLog frames(*player_);
     ASSERT_TRUE(waitForStop());
     const FramesShown whole = frames.take();
     ASSERT_GT(whole.last, whole.first);
@@ -324,9 +326,40 @@ TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
     EXPECT_EQ(video->contextMenuPolicy(), Qt::PreventContextMenu);
     EXPECT_EQ(video->aspectRatioMode(), Qt::IgnoreAspectRatio);
     EXPECT_FALSE(fresh.settings().mute());
+    ASSERT_TRUE(runUntil([&fresh] { return fresh.hasMediaBackend(); }));
     EXPECT_GT(fresh.findChild<QAudioOutput*>()->volume(), 0.0f);
     EXPECT_LT(fresh.findChild<QAudioOutput*>()->volume(), 1.0f);
     EXPECT_EQ(fresh.playState(), Stopped);
+}
+
+// The media layer starts just after the window's first paint, so that the window does not
+// wait for it; a sound switch set before then holds.
+TEST_F(QtVideoPlayerTest, MakesItsMediaObjectsJustAfterTheFirstPaintOfItsWindow) {
+    QWidget window;
+    window.resize(320, 240);
+    QtVideoPlayer player(&window);
+    player.settings().setMute(true);
+    runFor(200);
+    EXPECT_FALSE(player.hasMediaBackend());
+    EXPECT_EQ(player.findChild<QAudioOutput*>(), nullptr);
+    EXPECT_EQ(player.playState(), Stopped);
+
+    window.show();
+    ASSERT_TRUE(runUntil([&player] { return player.hasMediaBackend(); }));
+    ASSERT_NE(player.findChild<QAudioOutput*>(), nullptr);
+    EXPECT_TRUE(player.findChild<QAudioOutput*>()->isMuted());
+    EXPECT_TRUE(player.settings().mute());
+}
+
+// A play asked for before the window was ever painted does not wait for the paint.
+TEST_F(QtVideoPlayerTest, APlayBeforeTheFirstPaintMakesTheMediaObjectsAtOnce) {
+    QWidget window;
+    QtVideoPlayer player(&window);
+    player.setURL(kTwoSeconds);
+    EXPECT_TRUE(player.hasMediaBackend());
+    EXPECT_TRUE(runUntil([&player] { return player.position() > 0; }));
+    player.controls().stop();
+    EXPECT_EQ(player.playState(), Stopped);
 }
 
 TEST_F(QtVideoPlayerTest, KeepsItsSizeInTwips) {
