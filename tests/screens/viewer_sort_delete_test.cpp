@@ -170,6 +170,57 @@ TEST_P(SortDeleteTest, LessonGoneFromTheIndexMeansNothingIsDeleted) {
     EXPECT_EQ(doubles.exit.ends, 1);
 }
 
+// The URLs the player was given to play, by lesson code.
+QStringList lessonsPlayed(const QStringList& log) {
+    QStringList codes;
+    for (const QString& entry : log) {
+        if (entry.startsWith("URL=c:")) codes << entry.section(u'\\', -1).chopped(4);
+    }
+    return codes;
+}
+
+TEST_P(SortDeleteTest, SortClickedDuringAPlayEndsThatPlayFirst) {
+    open({"B-1", "A-0"});
+    scripted->setPlaysEndAfterReads(0);
+    int plays = 0;
+    scripted->setWhilePlaying([&](int play) {
+        plays = play;
+        clickWindowAt(viewer.get(), centreOf(viewer->sortPicture));
+    });
+    scripted->clearLog();
+    clickWindowAt(viewer.get(), centreOf(viewer->playPicture));
+    // The play of B-1 ended by the sort's stop action; the reload played nothing.
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(lessonsPlayed(scripted->log()), QStringList({"B-1"}));
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1"}));
+    EXPECT_EQ(viewer->videoStarted, 0);
+    EXPECT_EQ(scripted->playState(), player::Stopped);
+}
+
+TEST_P(SortDeleteTest, DeletionAfterPlayPlaysTheReloadedLessonsBeforeTheFinalStop) {
+    open({"A-0", "B-1", "C-2"});
+    viewer->lessonList->setListPosition(1);
+    // The delete and YES are clicked inside the first play; the second ends by itself.
+    scripted->setPlaysEndAfterReads(0);
+    scripted->setWhilePlaying([&](int play) {
+        if (play != 1) {
+            scripted->finishPlay();
+            return;
+        }
+        scripted->setVisible(false);  // the prompt lies behind a shown player
+        clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+        clickWindowAt(viewer.get(), centreOf(viewer->deleteYes));
+    });
+    scripted->clearLog();
+    clickWindowAt(viewer.get(), centreOf(viewer->playPicture));
+    // B-1 played, was deleted; the reload selected A-0, which videoStarted played, and only
+    // then did the deletion's last stop action run.
+    EXPECT_EQ(lessonsPlayed(scripted->log()), QStringList({"B-1", "A-0"}));
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "C-2"}));
+    EXPECT_EQ(viewer->videoStarted, 0);
+    EXPECT_EQ(scripted->log().last(), "URL=");
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, SortDeleteTest,
                          ::testing::Values(Build::Screen1024, Build::Screen1280), buildName);
 
