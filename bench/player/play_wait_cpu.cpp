@@ -16,29 +16,21 @@
 #include <functional>
 #include <vector>
 
+#include "bench/support/clocks.h"
 #include "player/headless_media.h"
 #include "player/play_wait.h"
 #include "player/qt_video_player.h"
 
 using namespace stepview::player;
 
+using stepview::bench::cpuSeconds;
+using stepview::bench::wallSeconds;
+
 namespace {
 
 const QString kLesson = QStringLiteral("c:\\cvglim\\av\\BENCH.mpg");
 constexpr int kSeconds = 5;
 constexpr int kRounds = 3;
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 void playWait(QtVideoPlayer& player) {
     waitUntilStopped(player);

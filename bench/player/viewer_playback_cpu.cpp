@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/screens.h"
+#include "bench/support/clocks.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/play_wait.h"
@@ -39,23 +40,14 @@
 
 using namespace stepview;
 
+using stepview::bench::cpuSeconds;
+using stepview::bench::wallSeconds;
+
 namespace {
 
 constexpr int kSeconds = 5;
 constexpr int kRounds = 5;
 constexpr int kLessons = 999;
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 double residentMiB() {
     QFile statm(QStringLiteral("/proc/self/statm"));

@@ -23,26 +23,12 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
+#include "tests/screens/build_param.h"
 #include "tests/screens/mouse.h"
 #include "tests/support/test_library.h"
 #include "viewer/viewer_screen.h"
 
-namespace stepview {
-// Test parameters print as the build's name.
-inline void PrintTo(Build build, std::ostream* os) {
-    *os << (build == Build::Screen1024 ? "stepview1" : "stepview2");
-}
-}  // namespace stepview
-
 namespace stepview::testing {
-
-inline const LayoutProfile& profileOf(Build build) {
-    return build == Build::Screen1024 ? profile1024() : profile1280();
-}
-
-inline std::string buildName(const ::testing::TestParamInfo<Build>& info) {
-    return profileOf(info.param).name.toStdString();
-}
 
 // True when a lies in front of b (both children of one window): Qt keeps a widget's
 // children in stacking order, back first.

@@ -24,6 +24,7 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
+#include "tests/screens/build_param.h"
 #include "tests/screens/mouse.h"
 #include "tests/support/test_library.h"
 #include "viewer/viewer_screen.h"
@@ -32,25 +33,11 @@
 #error "STEPVIEW_ARTIFACTS_DIR must name the folder the pictures go to"
 #endif
 
-namespace stepview {
-inline void PrintTo(Build build, std::ostream* os) {
-    *os << (build == Build::Screen1024 ? "stepview1" : "stepview2");
-}
-}  // namespace stepview
-
 namespace stepview::testing {
 namespace {
 
 // Before main() makes the application object.
 const bool kHeadless = (player::testing::prepareHeadlessMedia(), true);
-
-const LayoutProfile& profileOf(Build build) {
-    return build == Build::Screen1024 ? profile1024() : profile1280();
-}
-
-std::string buildName(const ::testing::TestParamInfo<Build>& info) {
-    return profileOf(info.param).name.toStdString();
-}
 
 QImage grabOnScreen(QWidget* window) {
     return window->screen()

@@ -28,6 +28,7 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
+#include "tests/screens/build_param.h"
 #include "tests/screens/mouse.h"
 #include "tests/support/test_library.h"
 #include "viewer/viewer_screen.h"
@@ -35,13 +36,6 @@
 #ifndef STEPVIEW_ARTIFACTS_DIR
 #error "STEPVIEW_ARTIFACTS_DIR must name the folder the pictures go to"
 #endif
-
-namespace stepview {
-// Test parameters print as the build's name.
-inline void PrintTo(Build build, std::ostream* os) {
-    *os << (build == Build::Screen1024 ? "stepview1" : "stepview2");
-}
-}  // namespace stepview
 
 namespace stepview::testing {
 namespace {
@@ -58,14 +52,6 @@ const QColor kPictureColour{0x30, 0x60, 0x90};
 constexpr int kBoundMs = 10000;
 // How long the video runs before its picture is taken, so that frames are on the screen.
 constexpr int kFramesMs = 1000;
-
-const LayoutProfile& profileOf(Build build) {
-    return build == Build::Screen1024 ? profile1024() : profile1280();
-}
-
-std::string buildName(const ::testing::TestParamInfo<Build>& info) {
-    return profileOf(info.param).name.toStdString();
-}
 
 // The window as the X server shows it, native children (the video) included.
 QImage grabOnScreen(QWidget* window) {
