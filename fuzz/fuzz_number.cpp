@@ -1,6 +1,6 @@
 // The numeric reading of ValueA and ValueB against a reference written the simple way: drop
-// the blanks, take the longest start of the form [+-]digits[.digits] and read it with the C
-// library in the C locale.
+// the blanks, take the longest start of the form [+-]digits[.digits][(E|D)[+-]digits] (the
+// letter in either case) and read it with the C library in the C locale.
 #include <locale.h>
 #include <clocale>
 #include <cmath>
@@ -29,8 +29,16 @@ double reference(const std::string& text) {
         while (at < compact.size() && compact[at] >= '0' && compact[at] <= '9') ++at, digits = true;
     }
     if (!digits) return 0.0;
+    std::string number = compact.substr(0, at);
+    if (at < compact.size() && std::string("EeDd").find(compact[at]) != std::string::npos) {
+        std::size_t end = at + 1;
+        if (end < compact.size() && (compact[end] == '+' || compact[end] == '-')) ++end;
+        const std::size_t firstDigit = end;
+        while (end < compact.size() && compact[end] >= '0' && compact[end] <= '9') ++end;
+        if (end > firstDigit) number += 'e' + compact.substr(at + 1, end - at - 1);
+    }
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return strtod_l(compact.substr(0, at).c_str(), nullptr, c);
+    return strtod_l(number.c_str(), nullptr, c);
 }
 
 }  // namespace
