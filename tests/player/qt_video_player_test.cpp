@@ -99,13 +99,17 @@ TEST_F(QtVideoPlayerTest, PlaysToTheEndReadingPlayingThenStopped) {
     QList<int> changes;
     QObject::connect(player_.get(), &QtVideoPlayer::playStateChanged,
                      [&changes](int state) { changes << state; });
+    // Midway: the first moment the video has moved on (how soon depends on the machine).
     int stateMidway = 0;
     qint64 positionMidway = 0;
-    QObject scope;
-    QTimer::singleShot(1000, &scope, [&] {
-        stateMidway = player_->playState();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (positionMidway > 0) return;
         positionMidway = player_->position();
+        stateMidway = player_->playState();
     });
+    poll.start();
 
     player_->setURL(kTwoSeconds);
     player_->controls().play();
