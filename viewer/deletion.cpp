@@ -124,12 +124,9 @@ void ViewerScreen::rebuildAfterDeletion() {
     lessonList->clearEntries();
     lessonList->setVisible(false);
     lessonList->setVisible(true);
-    for (QWidget* shown :
-         {static_cast<QWidget*>(sortButton), static_cast<QWidget*>(sortPicture),
-          static_cast<QWidget*>(deleteButton), static_cast<QWidget*>(deletePicture),
-          static_cast<QWidget*>(muteButton), static_cast<QWidget*>(soundOffPicture),
-          static_cast<QWidget*>(advanceOnButton), static_cast<QWidget*>(repeatPicture),
-          static_cast<QWidget*>(repeatOnButton), static_cast<QWidget*>(advancePicture)}) {
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             sortButton, sortPicture, deleteButton, deletePicture, muteButton, soundOffPicture,
+             advanceOnButton, repeatPicture, repeatOnButton, advancePicture}) {
         shown->setVisible(true);
     }
     lessonList->setFocus();
