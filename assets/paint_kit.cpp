@@ -63,6 +63,17 @@ QString resourceNameOf(const QString& key) {
            QStringLiteral(".pixels");
 }
 
+// True when no pixel of the picture is see-through.
+bool isOpaque(const QImage& premultiplied) {
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            if (qAlpha(line[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
 // The picture drawn at build time for `key`, or a null pixmap where there is none.
 QPixmap predrawn(const QString& key, QSize size) {
     const QResource resource(QStringLiteral(":/stepview/pictures/") + resourceNameOf(key));
@@ -72,8 +83,10 @@ QPixmap predrawn(const QString& key, QSize size) {
     if (bytes.size() != kHeaderBytes + pixels) return {};
     quint32 header[4];
     std::memcpy(header, bytes.constData(), sizeof header);
+    const auto format = QImage::Format(header[3]);
     if (header[0] != kPictureMagic || int(header[1]) != size.width() ||
-        int(header[2]) != size.height() || header[3] != QImage::Format_ARGB32_Premultiplied) {
+        int(header[2]) != size.height() ||
+        (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
         return {};
     }
     // The picture keeps the unpacked bytes as its pixels, so that they are held only once.
@@ -81,8 +94,7 @@ QPixmap predrawn(const QString& key, QSize size) {
     bytes = QByteArray();
     QImage image(
         reinterpret_cast<uchar*>(owner->data()) + kHeaderBytes, size.width(), size.height(),
-        size.width() * 4, QImage::Format_ARGB32_Premultiplied,
-        [](void* held) { delete static_cast<QByteArray*>(held); }, owner);
+        size.width() * 4, format, [](void* held) { delete static_cast<QByteArray*>(held); }, owner);
     return QPixmap::fromImage(std::move(image));
 }
 
@@ -294,10 +306,13 @@ bool writeDrawnPictures(const QString& folder, QString* error) {
         const QString name = kit::resourceNameOf(it.key());
         const QImage image =
             it.value().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // A picture without a see-through pixel is kept as opaque: it is then shown as it
+        // is, with no look for see-through pixels and no conversion at each start.
+        const QImage::Format format =
+            kit::isOpaque(image) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
         QFile file(dir.filePath(name));
         const quint32 header[4] = {kit::kPictureMagic, quint32(image.width()),
-                                   quint32(image.height()),
-                                   quint32(QImage::Format_ARGB32_Premultiplied)};
+                                   quint32(image.height()), quint32(format)};
         bool ok =
             file.open(QIODevice::WriteOnly) &&
             file.write(reinterpret_cast<const char*>(header), sizeof header) == kit::kHeaderBytes;

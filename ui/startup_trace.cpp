@@ -77,12 +77,19 @@ private:
     QSet<const QObject*> painted_;
 };
 
+StartupTrace* installed = nullptr;
+
 }  // namespace
+
+void noteStartupStep(const char* step) {
+    if (installed) installed->note(QByteArray("step ").append(step).constData());
+}
 
 void installStartupTrace() {
     const QString path = qEnvironmentVariable("STEPVIEW_STARTUP_TRACE");
     if (path.isEmpty()) return;
     auto* trace = new StartupTrace(path);
+    installed = trace;
     trace->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(trace);
 }

@@ -16,4 +16,7 @@ namespace stepview::ui {
 // is unset.
 void installStartupTrace();
 
+// Adds "step <step>" to the trace, where it is on.
+void noteStartupStep(const char* step);
+
 }  // namespace stepview::ui
