@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/screens.h"
+#include "assets/assets.h"
 #include "platform/real_services.h"
 #include "player/qt_video_player.h"
 #include "program/layout_profile.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("stepview"));
     // The screens decide when the program ends, not the closing of the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The pictures drawn when the program was built lie beside it.
+    stepview::assets::usePicturesFrom(QApplication::applicationDirPath() +
+                                      QStringLiteral("/pictures%1").arg(STEPVIEW_PROFILE));
 
     stepview::platform::RealServices real;
     stepview::Program program{

@@ -6,7 +6,7 @@
 #include <QSize>
 
 // Every picture of the program, drawn on first use (or taken from those drawn at build time,
-// see writeDrawnPictures) and kept for later calls. The
+// see usePicturesFrom) and kept for later calls. The
 // backgrounds are made for one build's screen (size: 1024 x 768 or 1280 x 1024 pixels) and
 // painted unscaled from the top-left corner of a window's client area (client), which cuts
 // off the rest. Rectangles are in pixels within that client area. A QGuiApplication must
@@ -68,11 +68,14 @@ QIcon windowIcon();
 // The size of the splash picture.
 inline constexpr QSize kSplashSize{597, 464};
 
-// Drawing at build time: a picture drawn then and linked into the program as a resource
-// (pictures.qrc below, under :/stepview/pictures) is taken from there instead of being drawn
-// again, pixel for pixel the same. writeDrawnPictures writes every picture drawn so far in
-// this process into `folder`, with the resource list pictures.qrc; false (and `error`)
-// when a file cannot be written.
+// Drawing at build time: the pictures a build shows are drawn once when it is built and
+// written as files of raw pixels (writeDrawnPictures writes every picture drawn so far in this
+// process into `folder`; false and `error` when a file cannot be written). With
+// usePicturesFrom(folder), a picture found there is shown straight from its file, mapped
+// into memory, instead of being drawn again: pixel for pixel the same, with nothing to unpack
+// or draw, and only the parts of it that are shown are read. A picture missing there, or one
+// whose file does not fit it, is drawn as before.
+void usePicturesFrom(const QString& folder);
 bool writeDrawnPictures(const QString& folder, QString* error);
 
 }  // namespace stepview::assets

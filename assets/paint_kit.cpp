@@ -12,6 +12,7 @@
 #include <QTransform>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace stepview::assets::kit {
 
@@ -53,12 +54,13 @@ QHash<QString, QPixmap>& drawnPictures() {
 
 namespace {
 
-// A picture drawn at build time is a resource named after its key: the pixels of a
-// premultiplied ARGB32 picture, row after row, after a header of four 32-bit numbers.
+// A picture drawn at build time is a file named after its key: the pixels of an ARGB32
+// picture, premultiplied or opaque, row after row, after a header of four 32-bit numbers
+// (magic, width, height, QImage format).
 constexpr quint32 kPictureMagic = 0x58505653;  // "SVPX"
 constexpr int kHeaderBytes = 16;
 
-QString resourceNameOf(const QString& key) {
+QString fileNameOf(const QString& key) {
     return QString(key).remove(QStringLiteral("stepview/")).replace(u'/', u'_') +
            QStringLiteral(".pixels");
 }
@@ -74,27 +76,32 @@ bool isOpaque(const QImage& premultiplied) {
     return true;
 }
 
-// The picture drawn at build time for `key`, or a null pixmap where there is none.
+QString& pictureFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The picture drawn at build time for `key`, or a null pixmap where there is none. Its
+// pixels stay in the mapped file, which the picture keeps open for as long as it lives.
 QPixmap predrawn(const QString& key, QSize size) {
-    const QResource resource(QStringLiteral(":/stepview/pictures/") + resourceNameOf(key));
-    if (!resource.isValid()) return {};
-    QByteArray bytes = resource.uncompressedData();
+    if (pictureFolder().isEmpty()) return {};
+    auto file = std::make_unique<QFile>(pictureFolder() + u'/' + fileNameOf(key));
     const qsizetype pixels = qsizetype(size.width()) * size.height() * 4;
-    if (bytes.size() != kHeaderBytes + pixels) return {};
+    if (!file->open(QIODevice::ReadOnly) || file->size() != kHeaderBytes + pixels) return {};
+    const uchar* mapped = file->map(0, file->size());
+    if (!mapped) return {};
     quint32 header[4];
-    std::memcpy(header, bytes.constData(), sizeof header);
+    std::memcpy(header, mapped, sizeof header);
     const auto format = QImage::Format(header[3]);
     if (header[0] != kPictureMagic || int(header[1]) != size.width() ||
         int(header[2]) != size.height() ||
         (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
         return {};
     }
-    // The picture keeps the unpacked bytes as its pixels, so that they are held only once.
-    auto* owner = new QByteArray(bytes);
-    bytes = QByteArray();
     QImage image(
-        reinterpret_cast<uchar*>(owner->data()) + kHeaderBytes, size.width(), size.height(),
-        size.width() * 4, format, [](void* held) { delete static_cast<QByteArray*>(held); }, owner);
+        mapped + kHeaderBytes, size.width(), size.height(), size.width() * 4, format,
+        [](void* held) { delete static_cast<QFile*>(held); }, file.get());
+    file.release();
     return QPixmap::fromImage(std::move(image));
 }
 
@@ -301,9 +308,8 @@ bool writeDrawnPictures(const QString& folder, QString* error) {
         *error = QStringLiteral("cannot create the folder ") + folder;
         return false;
     }
-    QString list = QStringLiteral("<RCC>\n<qresource prefix=\"/stepview/pictures\">\n");
     for (auto it = kit::drawnPictures().cbegin(); it != kit::drawnPictures().cend(); ++it) {
-        const QString name = kit::resourceNameOf(it.key());
+        const QString name = kit::fileNameOf(it.key());
         const QImage image =
             it.value().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // A picture without a see-through pixel is kept as opaque: it is then shown as it
@@ -324,16 +330,12 @@ bool writeDrawnPictures(const QString& folder, QString* error) {
             *error = QStringLiteral("cannot write ") + file.fileName();
             return false;
         }
-        list += QStringLiteral("  <file>") + name + QStringLiteral("</file>\n");
-    }
-    list += QStringLiteral("</qresource>\n</RCC>\n");
-    QFile qrc(dir.filePath(QStringLiteral("pictures.qrc")));
-    if (!qrc.open(QIODevice::WriteOnly) || qrc.write(list.toUtf8()) != list.toUtf8().size() ||
-        !qrc.flush()) {
-        *error = QStringLiteral("cannot write ") + qrc.fileName();
-        return false;
     }
     return true;
+}
+
+void usePicturesFrom(const QString& folder) {
+    kit::pictureFolder() = folder;
 }
 
 }  // namespace stepview::assets
