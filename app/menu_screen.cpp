@@ -8,6 +8,7 @@
 #include "store/library_paths.h"
 #include "store/settings.h"
 #include "ui/look.h"
+#include "ui/startup_trace.h"
 
 namespace stepview {
 
@@ -55,6 +56,15 @@ MenuScreen::MenuScreen(Program& program)
             [this] { open(ScreenId::Information, false); });
     connect(quitArea, &ui::Label::clicked, this, &MenuScreen::quit);
     connect(wrongScreenNotice, &ui::Label::clicked, this, &MenuScreen::quit);
+    connect(this, &ui::Form::firstPainted, this, &MenuScreen::prepareViewer);
+}
+
+// While the menu waits for the user, the viewer's window is made (not loaded: its lessons are
+// read when it opens), so that it opens at once.
+void MenuScreen::prepareViewer() {
+    if (isLoaded() && isVisible() && !program_.os.exit.ending()) {
+        program_.screens->form(ScreenId::Viewer);
+    }
 }
 
 void MenuScreen::onLoad() {
@@ -65,6 +75,7 @@ void MenuScreen::onLoad() {
         resolutionDispatch(program_.profile.build, screen.width(), screen.height());
     if (dispatch.showWrongScreenNotice) wrongScreenNotice->setVisible(true);
     if (!dispatch.startExecutable.isEmpty()) {
+        ui::noteStartupStep("hand-over");
         program_.startAndEnd(dispatch.startExecutable);
         return;
     }

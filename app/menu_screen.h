@@ -31,6 +31,7 @@ private:
     // Shows the other screen, hides the menu; a key also unloads and discards the menu.
     void open(ScreenId screen, bool unloadMenu);
     void quit();
+    void prepareViewer();
 
     Program& program_;
     store::LessonRecord settings_;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace stepview::ui {
 
@@ -97,6 +98,11 @@ void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (!background_.isNull()) painter.drawPixmap(0, 0, background_);
+    if (!painted_) {
+        painted_ = true;
+        // The timer runs once the whole window has painted and its picture has been sent.
+        QTimer::singleShot(0, this, &Form::firstPainted);
+    }
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -41,6 +41,9 @@ public:
 
 signals:
     void unloaded();
+    // The window's first picture is out: emitted once, from the event loop, after the first
+    // paint of the window has been sent to the screen. A moment for work that can wait.
+    void firstPainted();
 
 protected:
     virtual void onLoad() {}
@@ -58,6 +61,7 @@ private:
     bool loaded_ = false;
     bool unloading_ = false;
     bool centred_ = false;
+    bool painted_ = false;
     // The frame a window manager adds is known only once the window is on the screen; the
     // window is centred again by its frame then.
     bool frameCentred_ = false;

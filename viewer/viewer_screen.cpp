@@ -2,6 +2,10 @@
 
 #include "assets/assets.h"
 #include "ui/look.h"
+#include "ui/startup_trace.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 namespace stepview {
 
@@ -96,6 +100,16 @@ ViewerScreen::ViewerScreen(Program& program)
     click(homeLessonNotice, &ViewerScreen::homeLessonNoticeClicked, "close the message");
     click(deleteYes, &ViewerScreen::deleteYesClicked, "delete the lesson");
     connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
+
+    loadPictureDecoder();
+    ui::noteStartupStep("viewer-made");
+}
+
+// The lesson pictures are JPEG files: their decoder is loaded with the window, so that the
+// first picture shown waits only for its own decoding.
+void ViewerScreen::loadPictureDecoder() {
+    QBuffer nothing;
+    QImageReader(&nothing, "jpeg").canRead();
 }
 
 // The player goes before its window and the widget it lives in.
@@ -173,6 +187,7 @@ void ViewerScreen::createPictureArea(const ViewerLayout& layout) {
 // Loading fills the lesson list and shows the first lesson.
 void ViewerScreen::onLoad() {
     loadLessons();
+    ui::noteStartupStep("viewer-loaded");
 }
 
 }  // namespace stepview

@@ -180,6 +180,7 @@ protected:
     void onUnload() override;
 
 private:
+    void loadPictureDecoder();
     void createRightColumn(const ViewerLayout& layout);
     void createPictureArea(const ViewerLayout& layout);
     void createIconRow(const ViewerLayout& layout);
