@@ -12,6 +12,7 @@
 
 #include "player/play_wait.h"
 #include "store/library_paths.h"
+#include "ui/startup_trace.h"
 #include "viewer/viewer_screen.h"
 
 namespace stepview {
@@ -95,6 +96,7 @@ void ViewerScreen::showPlayFailure(const QString& notice) {
 }
 
 void ViewerScreen::playClicked() {
+    ui::noteStartupStep("play");
     sortButton->setVisible(true);
     sortPicture->setVisible(true);
     videoStarted = 1;

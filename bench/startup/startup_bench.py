@@ -9,6 +9,9 @@ starts each case and its reference:
   hand-over  stepview1 on 1280 x 1024, which hands over to stepview2, until stepview2's
              menu is painted
   viewer     the key V in stepview1's menu until the viewer is painted
+  play       in that viewer, a second after it is painted, a click on Play until the first
+             picture of the lesson's video is painted; then Stop and Play again, twice: the
+             first play of a process against the later ones (StepView only)
 
 The reference (bench_reference_window) shows a window of the same size with the same
 picture, taken from StepView's own window as a JPEG at the start of the run; for the
@@ -38,6 +41,9 @@ import time
 
 SETTLE = 0.3  # seconds a painted window is left alone before it is ended
 TIMEOUT = 30  # seconds; a guard against hanging
+# The centres of the viewer's Play and Stop buttons in stepview1's window.
+PLAY_BUTTON = ("236", "708")
+STOP_BUTTON = ("428", "708")
 
 
 class Failure(Exception):
@@ -92,11 +98,12 @@ class Trace:
                 if len(parts) >= 3:
                     yield int(parts[0]), int(parts[1]), parts[2], " ".join(parts[3:])
 
-    def wait_for(self, event, after=0, pid=None):
+    def wait_for(self, event, after=0, pid=None, detail=None):
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
-            for ns, p, e, _ in self.events():
-                if e == event and ns > after and (pid is None or p == pid):
+            for ns, p, e, d in self.events():
+                if e == event and ns > after and (pid is None or p == pid) and \
+                        (detail is None or d == detail):
                     return ns, p
             time.sleep(0.005)
         raise Failure(f"no '{event}' in the trace within {TIMEOUT} s")
@@ -188,6 +195,28 @@ class Bench:
         end([process.pid])
         return {"viewer painted after V": painted - key}
 
+    def play(self, command):
+        t0, process = self.start(command, self.small)
+        _, menu_painted, _ = self.painted(t0, process.pid)
+        window = self.press_v(self.small, process.pid)
+        key, _ = self.trace.wait_for("key", after=menu_painted, pid=process.pid)
+        self.painted(key, process.pid)
+        time.sleep(1.0)  # the viewer is left alone a moment, as anyone looking at it does
+        plays = []
+        for _ in range(3):
+            xdotool(self.small, "mousemove", "--window", window, *PLAY_BUTTON, "click", "1")
+            started, _ = self.trace.wait_for("step", after=plays[-1][1] if plays else key,
+                                             pid=process.pid, detail="play")
+            frame, _ = self.trace.wait_for("step", after=started, pid=process.pid,
+                                           detail="frame")
+            plays.append((started, frame))
+            time.sleep(0.3)
+            xdotool(self.small, "mousemove", "--window", window, *STOP_BUTTON, "click", "1")
+            time.sleep(0.3)
+        end([process.pid])
+        return {"first Play to first frame": plays[0][1] - plays[0][0],
+                "later Play to first frame": statistics.mean(f - s for s, f in plays[1:])}
+
     # --- set-up ------------------------------------------------------------------------------
 
     def make_library(self, prefix):
@@ -266,7 +295,7 @@ def main():
         for label, programs in builds:
             one = os.path.join(programs, "stepview1")
             cases += [(label, bench.menu, [one]), (label, bench.hand_over, [one]),
-                      (label, bench.viewer, [one])]
+                      (label, bench.viewer, [one]), (label, bench.play, [one])]
         cases += [("reference", bench.menu, [ref, p["menu1024"]]),
                   ("reference", bench.hand_over, [ref, "--hand-over", p["menu1280"]]),
                   ("reference", bench.viewer, [ref, p["menu1024"], p["viewer1024"]])]
@@ -292,6 +321,8 @@ def main():
     print(header)
     print("|---" * (2 + 2 * len(labels)) + "|")
     for name, by_label in results.items():
+        if "reference" not in by_label:
+            continue
         memory = name.endswith("MB")
         ref_values = by_label["reference"]
         ref_value = statistics.median(ref_values) if memory else median_ms(ref_values)
@@ -302,6 +333,14 @@ def main():
             ratios.append(f"{value / ref_value:.2f}")
         reference = f"{ref_value:.1f} MB" if memory else f"{ref_value:.0f} ms"
         print(f"| {name} | " + " | ".join(cells) + f" | {reference} | " + " | ".join(ratios) + " |")
+
+    first, later = results["first Play to first frame"], results["later Play to first frame"]
+    print("\n| | " + " | ".join(labels) + " |")
+    print("|---" * (1 + len(labels)) + "|")
+    for name, values in (("first Play to first frame", first), ("later Play to first frame", later)):
+        print(f"| {name} | " + " | ".join(f"{median_ms(values[l]):.0f} ms" for l in labels) + " |")
+    print("| first / later | " + " | ".join(
+        f"{median_ms(first[l]) / median_ms(later[l]):.2f}" for l in labels) + " |")
 
 
 if __name__ == "__main__":
