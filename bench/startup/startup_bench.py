@@ -9,6 +9,9 @@ starts each case and its reference:
   hand-over  stepview1 on 1280 x 1024, which hands over to stepview2, until stepview2's
              menu is painted
   viewer     the key V in stepview1's menu until the viewer is painted
+  viewer at start
+             stepview1 with a library whose settings open the viewer at start-up, until
+             the viewer is painted (the reference shows the viewer's picture)
   play       in that viewer, a second after it is painted, a click on Play until the first
              picture of the lesson's video is painted; then Stop and Play again, twice: the
              first play of a process against the later ones (StepView only)
@@ -143,15 +146,15 @@ class Bench:
         self.drive = os.path.join(folder, "drive_c")
         self.pictures = {}
 
-    def env(self, display):
+    def env(self, display, drive=None):
         return dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb",
-                    STEPVIEW_DRIVE_C=self.drive, STEPVIEW_STARTUP_TRACE=self.trace.path)
+                    STEPVIEW_DRIVE_C=drive or self.drive, STEPVIEW_STARTUP_TRACE=self.trace.path)
 
-    def start(self, command, display):
+    def start(self, command, display, drive=None):
         self.trace.reset()
         t0 = time.monotonic_ns()
-        process = subprocess.Popen(command, env=self.env(display), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL)
+        process = subprocess.Popen(command, env=self.env(display, drive),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         return t0, process
 
     def painted(self, t0, pid=None):
@@ -195,6 +198,16 @@ class Bench:
         end([process.pid])
         return {"viewer painted after V": painted - key}
 
+    def viewer_at_start(self, command):
+        """stepview1 with a library whose settings open the viewer at start-up; the
+        reference shows a window with the viewer's picture."""
+        reference = os.path.abspath(command[0]) == os.path.abspath(self.args.reference)
+        t0, process = self.start(command, self.small, None if reference else self.viewer_drive)
+        _, painted, _ = self.painted(t0, process.pid)
+        time.sleep(SETTLE)
+        end([process.pid])
+        return {"viewer at start painted": painted - t0}
+
     def play(self, command):
         t0, process = self.start(command, self.small)
         _, menu_painted, _ = self.painted(t0, process.pid)
@@ -223,6 +236,12 @@ class Bench:
         tool = os.path.join(prefix, "bin", "stepview-demo-library")
         subprocess.run(["bash", tool, "--drive-c", self.drive], check=True,
                        stdout=subprocess.DEVNULL, timeout=600)
+        # A copy whose settings open the viewer at start-up.
+        self.viewer_drive = os.path.join(self.folder, "drive_c_viewer")
+        shutil.copytree(self.drive, self.viewer_drive)
+        subprocess.run([os.path.join(prefix, "bin", "stepview-library"), "settings",
+                        "--start-in-viewer", "on"], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, STEPVIEW_DRIVE_C=self.viewer_drive), timeout=60)
 
     def capture(self, display, window, name):
         path = os.path.join(self.folder, name + ".jpg")
@@ -295,10 +314,12 @@ def main():
         for label, programs in builds:
             one = os.path.join(programs, "stepview1")
             cases += [(label, bench.menu, [one]), (label, bench.hand_over, [one]),
-                      (label, bench.viewer, [one]), (label, bench.play, [one])]
+                      (label, bench.viewer, [one]), (label, bench.viewer_at_start, [one]),
+                      (label, bench.play, [one])]
         cases += [("reference", bench.menu, [ref, p["menu1024"]]),
                   ("reference", bench.hand_over, [ref, "--hand-over", p["menu1280"]]),
-                  ("reference", bench.viewer, [ref, p["menu1024"], p["viewer1024"]])]
+                  ("reference", bench.viewer, [ref, p["menu1024"], p["viewer1024"]]),
+                  ("reference", bench.viewer_at_start, [ref, p["viewer1024"]])]
 
         results = {}
         load = [os.getloadavg()[0]]
