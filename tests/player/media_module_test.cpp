@@ -37,7 +37,7 @@ TEST(MediaModuleTest, ALoadThatFailsNamesTheModuleFileAndTheReason) {
         QByteArray content;  // empty: no file
         QString reason;      // a part of the reason given
     } cases[] = {
-        {"missing", {}, QStringLiteral("No such file")},
+        {"missing", {}, QStringLiteral("no such file")},
         {"no library", QByteArray(256, 'x'), QStringLiteral("ELF")},
     };
     for (const auto& c : cases) {
@@ -53,9 +53,18 @@ TEST(MediaModuleTest, ALoadThatFailsNamesTheModuleFileAndTheReason) {
         const QString what = whatThrown(mediaModule(folder.path()));
         EXPECT_TRUE(what.startsWith("Cannot load the media module " + file + ": "))
             << what.toStdString();
-        EXPECT_TRUE(what.contains(c.reason, Qt::CaseInsensitive)) << what.toStdString();
+        EXPECT_TRUE(what.contains(c.reason)) << what.toStdString();
         EXPECT_FALSE(what.contains('\n'));
     }
+}
+
+TEST(MediaModuleTest, AModuleWithoutItsEntryPointIsReported) {
+    const QString folder = QStringLiteral(STEPVIEW_MODULE_WITHOUT_ENTRY_DIR);
+    const QString what = whatThrown(mediaModule(folder));
+    EXPECT_TRUE(what.startsWith("Cannot load the media module " +
+                                QDir(folder).filePath(mediaModuleFile()) + ": "))
+        << what.toStdString();
+    EXPECT_TRUE(what.contains(kMakeMediaEngineSymbol)) << what.toStdString();
 }
 
 TEST(MediaModuleTest, TheModuleIsLookedForBesideTheProgram) {
