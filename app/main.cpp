@@ -4,6 +4,7 @@
 #include "app/screens.h"
 #include "assets/assets.h"
 #include "platform/real_services.h"
+#include "player/media_module.h"
 #include "player/qt_video_player.h"
 #include "program/layout_profile.h"
 #include "program/program.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
         .profile = profile,
         .os = real.services(),
         .makePlayer = [](QWidget* window) -> std::unique_ptr<stepview::player::VideoPlayer> {
-            return std::make_unique<stepview::player::QtVideoPlayer>(window);
+            return std::make_unique<stepview::player::QtVideoPlayer>(
+                window, stepview::player::mediaModule());
         },
     };
     stepview::Screens screens(program);

@@ -27,7 +27,12 @@ int main(int argc, char** argv) {
         .profile = build == u"1024" ? stepview::profile1024() : stepview::profile1280(),
         .os = real.services(),
         .makePlayer = [](QWidget* window) -> std::unique_ptr<stepview::player::VideoPlayer> {
-            return std::make_unique<stepview::player::QtVideoPlayer>(window);
+            // The screens are never shown here: nothing plays, and the media layer is
+            // never loaded.
+            return std::make_unique<stepview::player::QtVideoPlayer>(
+                window, []() -> std::unique_ptr<stepview::player::MediaEngine> {
+                    throw stepview::player::PlayerError("no videos play while drawing pictures");
+                });
         },
     };
     {

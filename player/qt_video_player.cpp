@@ -1,13 +1,12 @@
 #include "player/qt_video_player.h"
 
-#include <QAudio>
-#include <QAudioOutput>
 #include <QEvent>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoSink>
+#include <QWidget>
+
+#include <utility>
 
 #include "platform/paths.h"
 #include "player/play_wait.h"
@@ -18,24 +17,15 @@ namespace stepview::player {
 
 namespace {
 
-// The media layer is chosen once per process, when the first media object is made. The
-// GStreamer one is the one this player is built and tested on.
-void chooseMediaBackend() {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
-
-// Volume 50 on the control's 0 to 100 scale, which follows loudness as a slider does.
-float storedVolume() {
-    return QAudio::convertVolume(0.5f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
-}
+constexpr int kStoredVolume = 50;
 
 const QString kNotFound = QStringLiteral("file not found");
 const QString kCannotPlay = QStringLiteral("not a video that can be played");
 
 }  // namespace
 
-QtVideoPlayer::QtVideoPlayer(QWidget* parent) {
-    chooseMediaBackend();
+QtVideoPlayer::QtVideoPlayer(QWidget* parent, MediaEngineFactory makeEngine)
+    : makeEngine_(std::move(makeEngine)) {
     // The frames are painted by a plain widget of our own: with the media layer's video
     // widget a file now and then never reaches its first frame, and its play never ends.
     video_ = new VideoSurface(parent);
@@ -63,43 +53,43 @@ bool QtVideoPlayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Once the window's picture is out: the event loop runs the timer after the paint has been
-// sent to the screen.
+// sent to the screen. A failure is kept for the next call that needs the media objects.
 void QtVideoPlayer::makeMediaSoon() {
-    QTimer::singleShot(0, this, [this] { media(); });
+    QTimer::singleShot(0, this, [this] {
+        try {
+            media();
+        } catch (const PlayerError&) {
+        }
+    });
 }
 
-QMediaPlayer* QtVideoPlayer::media() {
-    if (media_) return media_;
-    audio_ = new QAudioOutput(this);
-    audio_->setVolume(storedVolume());
-    audio_->setMuted(muted_);
-
-    media_ = new QMediaPlayer(this);
-    media_->setAudioOutput(audio_);
-    // The sink belongs to the player, so that frames never go to a widget that is gone.
-    auto* sink = new QVideoSink(this);
-    connect(sink, &QVideoSink::videoFrameChanged, video_, &VideoSurface::showFrame);
-    media_->setVideoOutput(sink);
-    media_->setLoops(1);
-
-    connect(media_, &QMediaPlayer::playbackStateChanged, this, &QtVideoPlayer::noteMediaChange);
-    connect(media_, &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::InvalidMedia) fail(kCannotPlay);
-                noteMediaChange();
-            });
-    // The media layer keeps its error until the next play; only a new one counts.
-    connect(media_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError && !media_->source().isEmpty()) fail(kCannotPlay);
-        noteMediaChange();
+MediaEngine& QtVideoPlayer::media() {
+    if (media_) return *media_;
+    if (!mediaFailure_.isEmpty()) throw PlayerError(mediaFailure_.toStdString());
+    try {
+        media_ = makeEngine_();
+    } catch (const PlayerError& failure) {
+        mediaFailure_ = QString::fromStdString(failure.what());
+        throw;
+    }
+    media_->setVolume(kStoredVolume);
+    media_->setMuted(muted_);
+    media_->setCallbacks({
+        .changed = [this] { noteMediaChange(); },
+        .failed = [this] { fail(kCannotPlay); },
+        .frame =
+            [this](const QImage& frame) {
+                if (video_) video_->showFrame(frame);
+            },
     });
-    return media_;
+    return *media_;
 }
 
 QtVideoPlayer::~QtVideoPlayer() {
     if (media_) {
-        disconnect(media_, nullptr, this, nullptr);
+        media_->setCallbacks({});
         media_->stop();
+        media_.reset();
     }
     delete video_.data();
 }
@@ -114,7 +104,7 @@ void QtVideoPlayer::setURL(const QString& url) {
             if (!media_->source().isEmpty()) media_->setSource(QUrl());
         }
     } else {
-        media()->stop();
+        media().stop();
         if (load()) media_->play();  // autoStart
     }
     noteMediaChange();
@@ -128,8 +118,8 @@ void QtVideoPlayer::setURL(const QString& url) {
 bool QtVideoPlayer::load() {
     const QString path = platform::findPath(url_);
     if (!QFileInfo(path).isFile()) {
-        if (!media()->source().isEmpty()) media_->setSource(QUrl());
-        if (video_) video_->showFrame(QVideoFrame());
+        if (!media().source().isEmpty()) media_->setSource(QUrl());
+        if (video_) video_->showFrame(QImage());
         fail(kNotFound);
         return false;
     }
@@ -152,7 +142,7 @@ void QtVideoPlayer::fail(const QString& reason) {
 void QtVideoPlayer::play() {
     if (url_.isEmpty()) return;
     // Paused, it goes on from the paused point; stopped or ended, it starts afresh.
-    const bool fresh = failed_ || media_->playbackState() == QMediaPlayer::StoppedState;
+    const bool fresh = failed_ || media().state() == MediaEngine::State::Stopped;
     if (fresh && !load()) {
         noteMediaChange();
         return;
@@ -174,12 +164,12 @@ void QtVideoPlayer::pause() {
 
 int QtVideoPlayer::playState() const {
     if (failed_ || !media_) return Stopped;
-    switch (media_->playbackState()) {
-        case QMediaPlayer::PlayingState:
+    switch (media_->state()) {
+        case MediaEngine::State::Playing:
             return Playing;
-        case QMediaPlayer::PausedState:
+        case MediaEngine::State::Paused:
             return Paused;
-        case QMediaPlayer::StoppedState:
+        case MediaEngine::State::Stopped:
             break;
     }
     return Stopped;
@@ -197,10 +187,10 @@ void QtVideoPlayer::noteMediaChange() {
 
 void QtVideoPlayer::PlayerSettings::setMute(bool mute) {
     player_.muted_ = mute;
-    if (player_.audio_) player_.audio_->setMuted(mute);
+    if (player_.media_) player_.media_->setMuted(mute);
 }
 bool QtVideoPlayer::PlayerSettings::mute() const {
-    return player_.audio_ ? player_.audio_->isMuted() : player_.muted_;
+    return player_.media_ ? player_.media_->isMuted() : player_.muted_;
 }
 
 void QtVideoPlayer::setEnabled(bool enabled) {

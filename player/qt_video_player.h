@@ -4,19 +4,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+#include "player/media_engine.h"
 #include "player/video_player.h"
 
-class QAudioOutput;
-class QMediaPlayer;
 class QWidget;
 
 namespace stepview::player {
 
 class VideoSurface;
 
-// The video player of the viewer, on Qt Multimedia. It plays the lesson file that the
-// URL's Windows path names on this host, stretched to the control's bounds, with no
-// controls, no context menu and no error dialogs of its own.
+// The video player of the viewer, on the media layer (MediaEngine). It plays the lesson file that
+// the URL's Windows path names on this host, stretched to the control's bounds, with no controls,
+// no context menu and no error dialogs of its own.
 //
 // Its settings start as stored with the control: autoStart on (a new URL starts playing at
 // once), playCount 1, volume 50, mute off, stretchToFit on, enabled off, context menu off;
@@ -26,7 +27,8 @@ class VideoSurface;
 // the player makes its media objects only once its window has been painted for the first
 // time, just after that paint, or on the first call that needs them when that comes sooner:
 // the window shows without waiting for the media layer, and the first play does not wait
-// for it either.
+// for it either. When the media layer cannot be made, the call that needs it throws
+// PlayerError saying why, and so does every later one.
 //
 // A file that is missing or cannot be played reads stopped: at once when it is missing,
 // as soon as the media layer gives up on it otherwise. Every change of playState is
@@ -36,8 +38,9 @@ class QtVideoPlayer final : public QObject, public VideoPlayer {
 
 public:
     // The control lives on parent (the viewer window), at the position the window gives
-    // its widget. Delete the player before its window.
-    explicit QtVideoPlayer(QWidget* parent);
+    // its widget. makeEngine makes the media layer (mediaModule() in the program). Delete
+    // the player before its window.
+    QtVideoPlayer(QWidget* parent, MediaEngineFactory makeEngine);
     ~QtVideoPlayer() override;
 
     void setURL(const QString& url) override;
@@ -101,13 +104,15 @@ private:
     bool load();
     void fail(const QString& reason);
     void noteMediaChange();
-    // Makes the media objects where they are not made yet; returns the media player.
-    QMediaPlayer* media();
+    // Makes the media objects where they are not made yet; throws PlayerError when they
+    // cannot be made.
+    MediaEngine& media();
     void makeMediaSoon();
 
     QPointer<VideoSurface> video_;
-    QMediaPlayer* media_ = nullptr;
-    QAudioOutput* audio_ = nullptr;
+    MediaEngineFactory makeEngine_;
+    std::unique_ptr<MediaEngine> media_;
+    QString mediaFailure_;  // set when makeEngine_ failed; it is not tried again
     PlayerControls controls_{*this};
     PlayerSettings settings_{*this};
     QString url_;

@@ -8,7 +8,7 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VideoSurface::showFrame(const QVideoFrame& frame) {
+void VideoSurface::showFrame(const QImage& frame) {
     frame_ = frame;
     if (isVisible()) update();
 }
@@ -20,15 +20,18 @@ void VideoSurface::setAspectRatioMode(Qt::AspectRatioMode mode) {
 
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!frame_.isValid()) {
+    if (frame_.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    QVideoFrame::PaintOptions options;
-    options.backgroundColor = Qt::black;
-    options.aspectRatioMode = mode_;
-    QVideoFrame frame = frame_;
-    frame.paint(&painter, rect(), options);
+    QRect target = rect();
+    if (mode_ != Qt::IgnoreAspectRatio) {
+        // Fitted (or cropped) about the centre, black around it.
+        target.setSize(frame_.size().scaled(rect().size(), mode_));
+        target.moveCenter(rect().center());
+        painter.fillRect(rect(), Qt::black);
+    }
+    painter.drawImage(target, frame_);
 }
 
 }  // namespace stepview::player

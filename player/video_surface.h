@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QVideoFrame>
+#include <QImage>
 #include <QWidget>
 
 namespace stepview::player {
 
 // The widget the video is painted on: it paints the latest frame it was given over its
-// whole area (stretched) or fitted with black bars. A plain widget, so it stacks among its
-// siblings like any other and shows in grabs of its window.
+// whole area (stretched) or fitted with black bars, and black where it has no frame. A
+// plain widget, so it stacks among its siblings like any other and shows in grabs of its
+// window.
 class VideoSurface final : public QWidget {
     Q_OBJECT
 
 public:
     explicit VideoSurface(QWidget* parent);
 
-    void showFrame(const QVideoFrame& frame);
+    // An empty image clears the picture.
+    void showFrame(const QImage& frame);
     void setAspectRatioMode(Qt::AspectRatioMode mode);
     Qt::AspectRatioMode aspectRatioMode() const { return mode_; }
 
@@ -22,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QVideoFrame frame_;
+    QImage frame_;
     Qt::AspectRatioMode mode_ = Qt::IgnoreAspectRatio;
 };
 

@@ -88,6 +88,12 @@ void ViewerScreen::runClick(void (ViewerScreen::*action)(), const QString& what)
 void ViewerScreen::showPlayFailure(const QString& notice) {
     playerNotice->setCaption(notice);
     if (QWidget* area = playerNotice->parentWidget(); area && area != this) {
+        // A play that failed before the player was shown (its media layer could not be
+        // loaded) shows the player's area for the notice.
+        if (area->isHidden()) {
+            area->show();
+            area->raise();
+        }
         playerNotice->setGeometry(area->rect().adjusted(16, 16, -16, 0));
         playerNotice->resize(playerNotice->width(), 4 * playerNotice->fontMetrics().height());
     }

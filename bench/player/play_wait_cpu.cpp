@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/clocks.h"
+#include "media/qt_media_engine.h"
 #include "player/headless_media.h"
 #include "player/play_wait.h"
 #include "player/qt_video_player.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     QWidget window;
     window.resize(1000, 800);
     window.show();
-    QtVideoPlayer player(&window);
+    QtVideoPlayer player(&window, stepview::media::linkedMediaEngine());
     player.setVisible(true);
     player.setWidth(10575);  // the smaller build's player size
     player.setHeight(8475);

@@ -25,6 +25,7 @@
 
 #include "app/screens.h"
 #include "bench/support/clocks.h"
+#include "media/qt_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/play_wait.h"
@@ -164,13 +165,13 @@ int main(int argc, char** argv) {
     QWidget window;
     window.resize(1000, 800);
     window.show();
-    player::QtVideoPlayer bare(&window);
+    player::QtVideoPlayer bare(&window, media::linkedMediaEngine());
     bare.setVisible(true);
     bare.setWidth(10575);
     bare.setHeight(8475);
 
     Viewer viewer([](QWidget* w) -> std::unique_ptr<player::VideoPlayer> {
-        return std::make_unique<player::QtVideoPlayer>(w);
+        return std::make_unique<player::QtVideoPlayer>(w, media::linkedMediaEngine());
     });
     ViewerScreen& v = *viewer.screen;
     v.lessonList->setListPosition(0);

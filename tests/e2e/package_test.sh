@@ -53,6 +53,7 @@ expected=(
   "-rwxr-xr-x /usr/bin/stepview-demo-library"
   "-rwxr-xr-x /usr/libexec/stepview/stepview1"
   "-rwxr-xr-x /usr/libexec/stepview/stepview2"
+  "-rw-r--r-- /usr/libexec/stepview/libstepview-media.so"
   "-rw-r--r-- /usr/share/applications/stepview.desktop"
 )
 for side in 16 24 32 48 64 128 256; do

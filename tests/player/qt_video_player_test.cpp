@@ -1,7 +1,6 @@
 // The real player on a virtual X display, with lesson videos made by ffmpeg at test time.
 #include <gtest/gtest.h>
 
-#include <QAudioOutput>
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,11 +18,13 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
-#include "player/video_surface.h"
 
+#include "media/qt_media_engine.h"
 #include "player/headless_media.h"
+#include "player/media_module.h"
 #include "player/play_wait.h"
 #include "player/qt_video_player.h"
+#include "player/video_surface.h"
 
 namespace stepview::player {
 namespace {
@@ -72,7 +73,7 @@ protected:
     void SetUp() override {
         window_.resize(800, 600);
         window_.show();
-        player_ = std::make_unique<QtVideoPlayer>(&window_);
+        player_ = std::make_unique<QtVideoPlayer>(&window_, media::linkedMediaEngine(engine_));
         player_->setVisible(true);
         player_->setWidth(640 * 15);
         player_->setHeight(480 * 15);
@@ -88,10 +89,11 @@ protected:
         return waitUntilStopped(*player_, [&late] { return late; });
     }
 
-    QAudioOutput* audio() { return player_->findChild<QAudioOutput*>(); }
+    QAudioOutput* audio() { return &engine_->audioOutput(); }
 
     static inline QTemporaryDir* drive_ = nullptr;
     QWidget window_;
+    media::QtMediaEngine* engine_ = nullptr;  // player_'s, once made
     std::unique_ptr<QtVideoPlayer> player_;
 };
 
@@ -132,8 +134,8 @@ struct FramesShown {
 
 class FrameLog {
 public:
-    explicit FrameLog(QtVideoPlayer& player) {
-        QObject::connect(player.findChild<QVideoSink*>(), &QVideoSink::videoFrameChanged, &scope_,
+    explicit FrameLog(media::QtMediaEngine& engine) {
+        QObject::connect(&engine.videoSink(), &QVideoSink::videoFrameChanged, &scope_,
                          [this](const QVideoFrame& frame) {
                              if (!frame.isValid()) return;
                              if (shown_.count++ == 0) shown_.first = frame.startTime();
@@ -165,7 +167,7 @@ TEST_F(QtVideoPlayerTest, PlaysAgainFromTheFirstFrameToTheLast) {
     // The media objects (and the sink the frames go to) are made by the first play; its
     // frames come through the event loop, after the log is connected.
     player_->setURL(kTwoSeconds);
-    FrameLog frames(*player_);
+    FrameLog frames(*engine_);
     ASSERT_TRUE(waitForStop());
     const FramesShown whole = frames.take();
     ASSERT_GT(whole.last, whole.first);
@@ -321,7 +323,8 @@ TEST_F(QtVideoPlayerTest, ClearingTheUrlStopsThePlay) {
 }
 
 TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
-    QtVideoPlayer fresh(&window_);
+    media::QtMediaEngine* engine = nullptr;
+    QtVideoPlayer fresh(&window_, media::linkedMediaEngine(engine));
     auto* video = qobject_cast<VideoSurface*>(fresh.widget());
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->parentWidget(), &window_);
@@ -331,8 +334,8 @@ TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
     EXPECT_EQ(video->aspectRatioMode(), Qt::IgnoreAspectRatio);
     EXPECT_FALSE(fresh.settings().mute());
     ASSERT_TRUE(runUntil([&fresh] { return fresh.hasMediaBackend(); }));
-    EXPECT_GT(fresh.findChild<QAudioOutput*>()->volume(), 0.0f);
-    EXPECT_LT(fresh.findChild<QAudioOutput*>()->volume(), 1.0f);
+    EXPECT_GT(engine->audioOutput().volume(), 0.0f);
+    EXPECT_LT(engine->audioOutput().volume(), 1.0f);
     EXPECT_EQ(fresh.playState(), Stopped);
 }
 
@@ -341,29 +344,42 @@ TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
 TEST_F(QtVideoPlayerTest, MakesItsMediaObjectsJustAfterTheFirstPaintOfItsWindow) {
     QWidget window;
     window.resize(320, 240);
-    QtVideoPlayer player(&window);
+    media::QtMediaEngine* engine = nullptr;
+    QtVideoPlayer player(&window, media::linkedMediaEngine(engine));
     player.settings().setMute(true);
     runFor(200);
     EXPECT_FALSE(player.hasMediaBackend());
-    EXPECT_EQ(player.findChild<QAudioOutput*>(), nullptr);
+    EXPECT_EQ(engine, nullptr);
     EXPECT_EQ(player.playState(), Stopped);
 
     window.show();
     ASSERT_TRUE(runUntil([&player] { return player.hasMediaBackend(); }));
-    ASSERT_NE(player.findChild<QAudioOutput*>(), nullptr);
-    EXPECT_TRUE(player.findChild<QAudioOutput*>()->isMuted());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->audioOutput().isMuted());
     EXPECT_TRUE(player.settings().mute());
 }
 
 // A play asked for before the window was ever painted does not wait for the paint.
 TEST_F(QtVideoPlayerTest, APlayBeforeTheFirstPaintMakesTheMediaObjectsAtOnce) {
     QWidget window;
-    QtVideoPlayer player(&window);
+    QtVideoPlayer player(&window, media::linkedMediaEngine());
     player.setURL(kTwoSeconds);
     EXPECT_TRUE(player.hasMediaBackend());
     EXPECT_TRUE(runUntil([&player] { return player.position() > 0; }));
     player.controls().stop();
     EXPECT_EQ(player.playState(), Stopped);
+}
+
+// The module the programs load plays as the engine linked here does.
+TEST_F(QtVideoPlayerTest, PlaysThroughTheMediaModule) {
+    QtVideoPlayer player(&window_, mediaModule(QStringLiteral(STEPVIEW_MEDIA_MODULE_DIR)));
+    player.setVisible(true);
+    player.setURL(kTwoSeconds);
+    EXPECT_TRUE(player.hasMediaBackend());
+    EXPECT_EQ(player.playState(), Playing);
+    EXPECT_TRUE(runUntil([&player] { return player.position() > 0; }));
+    EXPECT_TRUE(runUntil([&player] { return player.playState() == Stopped; }));
+    EXPECT_EQ(player.failure(), QString());
 }
 
 TEST_F(QtVideoPlayerTest, KeepsItsSizeInTwips) {
@@ -377,7 +393,7 @@ TEST_F(QtVideoPlayerTest, KeepsItsSizeInTwips) {
 TEST_F(QtVideoPlayerTest, SurvivesItsWindowGoingFirst) {
     auto window = std::make_unique<QWidget>();
     window->show();
-    QtVideoPlayer player(window.get());
+    QtVideoPlayer player(window.get(), media::linkedMediaEngine());
     player.setVisible(true);
     player.setURL(kTwoSeconds);
     runFor(300);

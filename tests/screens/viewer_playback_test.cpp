@@ -2,6 +2,8 @@
 // icon slots, and the clicks made while a play waits, which run inside that wait.
 #include <QTimer>
 
+#include "player/media_module.h"
+#include "player/qt_video_player.h"
 #include "viewer/main_stack.h"
 #include "viewer_fixture.h"
 
@@ -352,6 +354,35 @@ TEST_P(ViewerPlaybackTest, FailingPlayerOperationIsReportedNeverACrash) {
             EXPECT_EQ(doubles.exit.failures, QStringList({c.failure}));
         }
     }
+}
+
+// The real player with a media layer that cannot be loaded: its making, just after the
+// window's first paint, fails; Play says why in the player's area and the program goes on.
+TEST_P(ViewerPlaybackTest, AMediaLayerThatCannotBeLoadedIsNoticedByPlay) {
+    QTemporaryDir noModule;
+    ASSERT_TRUE(noModule.isValid());
+    int tries = 0;
+    program->makePlayer = [&](QWidget* window) -> std::unique_ptr<player::VideoPlayer> {
+        return std::make_unique<player::QtVideoPlayer>(
+            window, [&tries, load = player::mediaModule(noModule.path())] {
+                ++tries;
+                return load();
+            });
+    };
+    writeLessons(lessonCodes(2));
+    viewer = std::make_unique<ViewerScreen>(*program);
+    viewer->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&tries] { return tries > 0; }));
+
+    click(viewer->playButton);
+    const QString module = QDir(noModule.path()).filePath(player::mediaModuleFile());
+    EXPECT_TRUE(viewer->playerNotice->isVisible());
+    EXPECT_TRUE(
+        viewer->playerNotice->caption().startsWith("Cannot load the media module " + module + ": "))
+        << viewer->playerNotice->caption().toStdString();
+    EXPECT_TRUE(doubles.exit.failures.isEmpty());
+    EXPECT_EQ(tries, 1);
 }
 
 // Auto-advance over a full list of 999 lessons: each lesson plays one level deeper inside

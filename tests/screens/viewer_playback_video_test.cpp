@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/screens.h"
+#include "media/qt_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/qt_video_player.h"
@@ -89,7 +90,7 @@ protected:
             .profile = profileOf(GetParam()),
             .os = doubles.services(),
             .makePlayer = [](QWidget* window) -> std::unique_ptr<player::VideoPlayer> {
-                return std::make_unique<player::QtVideoPlayer>(window);
+                return std::make_unique<player::QtVideoPlayer>(window, media::linkedMediaEngine());
             },
         });
         screens = std::make_unique<Screens>(*program);

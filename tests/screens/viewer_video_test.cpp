@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/screens.h"
+#include "media/qt_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/qt_video_player.h"
@@ -96,7 +97,8 @@ protected:
             .profile = profileOf(GetParam()),
             .os = doubles.services(),
             .makePlayer = [this](QWidget* window) -> std::unique_ptr<player::VideoPlayer> {
-                auto made = std::make_unique<player::QtVideoPlayer>(window);
+                auto made =
+                    std::make_unique<player::QtVideoPlayer>(window, media::linkedMediaEngine());
                 real = made.get();
                 return made;
             },
