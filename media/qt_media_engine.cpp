@@ -1,8 +1,11 @@
 #include "media/qt_media_engine.h"
 
+#include <QTimer>
+
 #include <QAudio>
 #include <QVideoFrame>
 
+#include <cstring>
 #include <utility>
 
 namespace stepview::media {
@@ -22,23 +25,34 @@ QtMediaEngine::QtMediaEngine() {
 
     QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &sink_,
                      [this](const QVideoFrame& frame) {
-                         if (callbacks_.frame) callbacks_.frame(frame.toImage());
+                         if (!trial_ && callbacks_.frame) callbacks_.frame(frame.toImage());
                      });
     auto changed = [this] {
-        if (callbacks_.changed) callbacks_.changed();
+        if (!trial_ && callbacks_.changed) callbacks_.changed();
     };
+    // Only a failure of the file the player set counts, not one of a trial's, however late
+    // the media layer reports it.
     auto failed = [this, changed] {
-        if (callbacks_.failed) callbacks_.failed();
+        if (!trial_ && !playerSource_.isEmpty() && player_.source() == playerSource_ &&
+            callbacks_.failed) {
+            callbacks_.failed();
+        }
         changed();
     };
     QObject::connect(&player_, &QMediaPlayer::playbackStateChanged, &player_, changed);
-    QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
-                     [changed, failed](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::InvalidMedia)
-                             failed();
-                         else
-                             changed();
-                     });
+    QObject::connect(
+        &player_, &QMediaPlayer::mediaStatusChanged, &player_,
+        [this, changed, failed](QMediaPlayer::MediaStatus status) {
+            // A trial ends once the file is loaded or found unplayable, just
+            // after this signal.
+            if (trial_ && status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia) {
+                QTimer::singleShot(0, &player_, [this] { endTrial(); });
+            }
+            if (status == QMediaPlayer::InvalidMedia)
+                failed();
+            else
+                changed();
+        });
     // The media layer keeps its error until the next play; only a new one counts.
     QObject::connect(&player_, &QMediaPlayer::errorOccurred, &player_,
                      [this, changed, failed](QMediaPlayer::Error error) {
@@ -60,7 +74,24 @@ void QtMediaEngine::setCallbacks(Callbacks callbacks) {
 }
 
 void QtMediaEngine::setSource(const QUrl& source) {
+    endTrial();
+    playerSource_ = source;
     player_.setSource(source);
+}
+
+void QtMediaEngine::play() {
+    endTrial();
+    player_.play();
+}
+
+void QtMediaEngine::pause() {
+    endTrial();
+    player_.pause();
+}
+
+void QtMediaEngine::stop() {
+    endTrial();
+    player_.stop();
 }
 
 player::MediaEngine::State QtMediaEngine::state() const {
@@ -79,6 +110,31 @@ player::MediaEngine::State QtMediaEngine::state() const {
 void QtMediaEngine::setVolume(int volume) {
     audio_.setVolume(QAudio::convertVolume(volume / 100.0f, QAudio::LogarithmicVolumeScale,
                                            QAudio::LinearVolumeScale));
+}
+
+// The player loads the file out of sight and lets it go once it is ready to play (or found
+// unplayable): what the media layer made and loaded for it stays for the real plays. The
+// first call of the video player ends the trial at once.
+void QtMediaEngine::prepare(const QUrl& file) {
+    if (prepared_ || !player_.source().isEmpty()) return;
+    prepared_ = true;
+    trial_ = true;
+    player_.setSource(file);
+    // The first frame converted for showing sets up the converter (a graphics context of its
+    // own), which takes longer than decoding: a small blank frame gets that done now.
+    QVideoFrame blank(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
+    if (blank.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < blank.planeCount(); ++plane)
+            std::memset(blank.bits(plane), 128, blank.mappedBytes(plane));
+        blank.unmap();
+    }
+    blank.toImage();
+}
+
+void QtMediaEngine::endTrial() {
+    if (!trial_) return;
+    trial_ = false;
+    player_.setSource(QUrl());
 }
 
 player::MediaEngineFactory linkedMediaEngine() {

@@ -17,15 +17,16 @@ public:
 
     void setCallbacks(Callbacks callbacks) override;
     void setSource(const QUrl& source) override;
-    QUrl source() const override { return player_.source(); }
-    void play() override { player_.play(); }
-    void pause() override { player_.pause(); }
-    void stop() override { player_.stop(); }
+    QUrl source() const override { return trial_ ? QUrl() : player_.source(); }
+    void play() override;
+    void pause() override;
+    void stop() override;
     State state() const override;
     qint64 position() const override { return player_.position(); }
     void setMuted(bool muted) override { audio_.setMuted(muted); }
     bool isMuted() const override { return audio_.isMuted(); }
     void setVolume(int volume) override;
+    void prepare(const QUrl& file) override;
 
     // What the engine plays through, for tests that look at it.
     QAudioOutput& audioOutput() { return audio_; }
@@ -40,6 +41,11 @@ private:
     QAudioOutput audio_;
     QVideoSink sink_;
     QMediaPlayer player_;  // last: it goes first, before what it plays through
+    bool prepared_ = false;
+    // While prepare() loads its file: nothing of it reaches the callbacks.
+    bool trial_ = false;
+    QUrl playerSource_;  // the file the player set last
+    void endTrial();
 };
 
 // Makes the engine in this process, without the module.

@@ -47,6 +47,10 @@ public:
     virtual bool isMuted() const = 0;
     // On the control's 0 to 100 scale, which follows loudness as a slider does.
     virtual void setVolume(int volume) = 0;
+    // Gets the layer ready to play files like this one, without playing or showing anything
+    // and without touching the file set; the first play then waits no longer than later ones.
+    // Once per engine.
+    virtual void prepare(const QUrl& file) = 0;
 };
 
 // Makes the media layer; throws PlayerError when it cannot.

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "player/play_wait.h"
 #include "player/video_surface.h"
+#include "ui/startup_trace.h"
 #include "ui/twips.h"
 
 namespace stepview::player {
@@ -79,6 +80,10 @@ MediaEngine& QtVideoPlayer::media() {
         .failed = [this] { fail(kCannotPlay); },
         .frame =
             [this](const QImage& frame) {
+                if (firstFrameOwed_ && !frame.isNull()) {
+                    firstFrameOwed_ = false;
+                    ui::noteStartupStep("frame");
+                }
                 if (video_) video_->showFrame(frame);
             },
     });
@@ -129,6 +134,7 @@ bool QtVideoPlayer::load() {
         media_->setSource(QUrl());
     }
     media_->setSource(source);
+    firstFrameOwed_ = true;
     failed_ = false;
     failure_.clear();
     return true;
@@ -226,6 +232,19 @@ void QtVideoPlayer::setHeight(int twips) {
 void QtVideoPlayer::setWidth(int twips) {
     widthTwips_ = twips;
     if (video_) video_->resize(ui::toPixels(twips), video_->height());
+}
+
+// The media layer's first play of a file also loads what plays it (decoders, sound output),
+// which takes many times longer than a later play: a play of the same kind of file gets that
+// done beforehand, out of sight.
+void QtVideoPlayer::prepare(const QString& url) {
+    const QString path = platform::findPath(url);
+    if (url.isEmpty() || !QFileInfo(path).isFile()) return;
+    try {
+        media().prepare(QUrl::fromLocalFile(path));
+    } catch (const PlayerError&) {
+        // The next call that needs the media layer reports it.
+    }
 }
 
 QWidget* QtVideoPlayer::widget() {

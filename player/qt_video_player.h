@@ -64,6 +64,7 @@ public:
     int width() const override { return widthTwips_; }
 
     QWidget* widget() override;
+    void prepare(const QString& url) override;
 
     // Where the video is in the current file, in milliseconds.
     qint64 position() const;
@@ -120,6 +121,9 @@ private:
     // Set when the current file is missing or failed; cleared by the next load. The media
     // layer may go on reporting PlayingState after an error, so this decides playState.
     bool failed_ = false;
+    // Set when a file is loaded, until its first picture arrives (noted in the start-up
+    // trace, where that is on).
+    bool firstFrameOwed_ = false;
     QString failure_;  // why, while failed_
     int reportedState_ = Stopped;
     int heightTwips_ = 0;

@@ -69,6 +69,10 @@ public:
 
     // The widget that stands for the control on its window.
     virtual QWidget* widget() = 0;
+
+    // A hint, not a control operation: the video the next play is likely to be. A player may
+    // get ready for it; nothing it does shows or can be read. Never throws.
+    virtual void prepare(const QString& url) { Q_UNUSED(url); }
 };
 
 }  // namespace stepview::player

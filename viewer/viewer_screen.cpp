@@ -1,6 +1,7 @@
 #include "viewer/viewer_screen.h"
 
 #include "assets/assets.h"
+#include "store/library_paths.h"
 #include "ui/look.h"
 #include "ui/startup_trace.h"
 
@@ -102,7 +103,16 @@ ViewerScreen::ViewerScreen(Program& program)
     connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
 
     loadPictureDecoder();
+    connect(this, &ui::Form::firstPainted, this, &ViewerScreen::prepareFirstPlay);
     ui::noteStartupStep("viewer-made");
+}
+
+// Once the viewer is on the screen, the player gets ready for the lesson on show.
+void ViewerScreen::prepareFirstPlay() {
+    const auto entry = store::entryOf(lessonTable, currentSlot);
+    if (!entry) return;
+    const QString video = store::mediaPath(entry->trimmedCode, QStringLiteral(".mpg"));
+    if (!video.isEmpty()) player->prepare(video);
 }
 
 // The lesson pictures are JPEG files: their decoder is loaded with the window, so that the

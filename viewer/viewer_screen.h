@@ -181,6 +181,7 @@ protected:
 
 private:
     void loadPictureDecoder();
+    void prepareFirstPlay();
     void createRightColumn(const ViewerLayout& layout);
     void createPictureArea(const ViewerLayout& layout);
     void createIconRow(const ViewerLayout& layout);

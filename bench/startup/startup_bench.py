@@ -45,7 +45,7 @@ import time
 SETTLE = 0.3  # seconds a painted window is left alone before it is ended
 TIMEOUT = 30  # seconds; a guard against hanging
 # The centres of the viewer's Play and Stop buttons in stepview1's window.
-PLAY_BUTTON = ("236", "708")
+PLAY_BUTTON = ("300", "708")
 STOP_BUTTON = ("428", "708")
 
 
@@ -211,10 +211,12 @@ class Bench:
     def play(self, command):
         t0, process = self.start(command, self.small)
         _, menu_painted, _ = self.painted(t0, process.pid)
-        window = self.press_v(self.small, process.pid)
+        self.press_v(self.small, process.pid)
         key, _ = self.trace.wait_for("key", after=menu_painted, pid=process.pid)
         self.painted(key, process.pid)
         time.sleep(1.0)  # the viewer is left alone a moment, as anyone looking at it does
+        window = xdotool(self.small, "search", "--onlyvisible", "--pid",
+                         str(process.pid)).split()[0]
         plays = []
         for _ in range(3):
             xdotool(self.small, "mousemove", "--window", window, *PLAY_BUTTON, "click", "1")

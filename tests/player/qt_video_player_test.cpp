@@ -301,6 +301,41 @@ INSTANTIATE_TEST_SUITE_P(Files, UnplayableFile, ::testing::Values(kMissing, kGar
                              return info.param == kMissing ? "Missing" : "Garbage";
                          });
 
+// Getting ready for a file loads it out of sight: nothing is shown, reported or set, and a
+// play started during it or after it runs whole. An unplayable file is found out quietly.
+TEST_F(QtVideoPlayerTest, GettingReadyForAFileShowsAndReportsNothing) {
+    const struct {
+        const char* name;
+        QString prepared;
+        int playAfterMs;
+    } cases[] = {
+        {"play after the trial", kTwoSeconds, 1000},
+        {"play during the trial", kTwoSeconds, 0},
+        {"unplayable file prepared", kGarbage, 1000},
+        {"missing file prepared", kMissing, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();  // a fresh player: it gets ready once
+        QList<int> changes;
+        QObject::connect(player_.get(), &QtVideoPlayer::playStateChanged,
+                         [&changes](int state) { changes << state; });
+        player_->prepare(c.prepared);
+        runFor(c.playAfterMs);
+        EXPECT_EQ(player_->playState(), Stopped);
+        EXPECT_EQ(player_->URL(), QString());
+        EXPECT_EQ(player_->failure(), QString());
+        EXPECT_TRUE(changes.isEmpty());
+        const QImage shown = player_->widget()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::black)) << "no frame";
+
+        player_->setURL(kTwoSeconds);
+        EXPECT_TRUE(waitForStop());
+        EXPECT_EQ(changes, QList<int>({Playing, Stopped}));
+        EXPECT_EQ(player_->failure(), QString());
+    }
+}
+
 TEST_F(QtVideoPlayerTest, CallsWithNothingLoadedRaiseNothing) {
     player_->setURL(QString());
     player_->controls().stop();
