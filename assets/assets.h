@@ -62,7 +62,11 @@ inline constexpr int kRoundIconSize = 62;
 QPixmap mainMenuIcon();
 QPixmap readDocsIcon();
 
-// The window icon in sizes 16 to 256.
+// The program's mark as an icon. The application icon, in sizes 16 to 256, is the desktop's
+// (installed for the menu entry, which docks and switchers show at large sizes); the window
+// icon holds the sizes a window's frame and task bar show, 16 to 64: every size a window
+// carries goes to the display server each time the window is shown.
+QIcon applicationIcon();
 QIcon windowIcon();
 
 // The size of the splash picture.

@@ -183,13 +183,25 @@ QPixmap readDocsIcon() {
         [](QPainter& p) { paintRoundIcon(p, QStringLiteral("Read"), QStringLiteral("Docs")); });
 }
 
-QIcon windowIcon() {
+namespace {
+
+QIcon markIcon(std::initializer_list<int> sides) {
     QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int side : sides) {
         icon.addPixmap(cached(QStringLiteral("stepview/windowicon/%1").arg(side), QSize(side, side),
                               [side](QPainter& p) { paintMark(p, QRectF(0, 0, side, side)); }));
     }
     return icon;
+}
+
+}  // namespace
+
+QIcon applicationIcon() {
+    return markIcon({16, 24, 32, 48, 64, 128, 256});
+}
+
+QIcon windowIcon() {
+    return markIcon({16, 24, 32, 48, 64});
 }
 
 }  // namespace stepview::assets

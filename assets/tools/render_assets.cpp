@@ -71,7 +71,7 @@ void renderIcons(const QDir& dir) {
     save(menu, dir, "icon_main_menu");
     save(docs, dir, "icon_read_docs");
 
-    const QIcon icon = windowIcon();
+    const QIcon icon = applicationIcon();
     for (const int side : {16, 32, 48, 256}) {
         const QPixmap pixmap = icon.pixmap(side, side);
         check(pixmap.size() == QSize(side, side), QStringLiteral("window icon %1").arg(side));
@@ -84,7 +84,7 @@ void renderIcons(const QDir& dir) {
 }
 
 void renderThemeIcons(const QDir& dir) {
-    const QIcon icon = windowIcon();
+    const QIcon icon = applicationIcon();
     const QList<QSize> sizes = icon.availableSizes();
     check(!sizes.isEmpty(), "window icon sizes");
     for (const QSize& size : sizes) {
