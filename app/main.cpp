@@ -12,6 +12,12 @@
 #include "ui/startup_trace.h"
 #include "viewer/main_stack.h"
 
+#ifdef STEPVIEW_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 #if STEPVIEW_PROFILE == 1024
 #define STEPVIEW_LAYOUT stepview::profile1024
 #elif STEPVIEW_PROFILE == 1280
@@ -25,7 +31,15 @@ int main(int argc, char** argv) {
     stepview::reserveMainStack();
     // Videos play through GStreamer; Qt's other media backend is not used.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+#ifdef STEPVIEW_HAVE_FONTCONFIG
+    // The font configuration (several milliseconds of reading) is read while the application
+    // connects to the display, so that the first text a screen lays out does not wait for it.
+    std::thread fontConfiguration([] { FcInit(); });
+#endif
     QApplication app(argc, argv);
+#ifdef STEPVIEW_HAVE_FONTCONFIG
+    fontConfiguration.join();
+#endif
     stepview::ui::installStartupTrace();
     const stepview::LayoutProfile& profile = STEPVIEW_LAYOUT();
     QApplication::setApplicationName(profile.name);
