@@ -29,8 +29,6 @@
 int main(int argc, char** argv) {
     // Deep enough for an auto-advance run over the whole lesson list.
     stepview::reserveMainStack();
-    // Videos play through GStreamer; Qt's other media backend is not used.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
 #ifdef STEPVIEW_HAVE_FONTCONFIG
     // The font configuration (several milliseconds of reading) is read while the application
     // connects to the display, so that the first text a screen lays out does not wait for it.

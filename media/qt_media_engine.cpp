@@ -1,8 +1,7 @@
 #include "media/qt_media_engine.h"
 
-#include <QTimer>
-
 #include <QAudio>
+#include <QTimer>
 #include <QVideoFrame>
 
 #include <cstring>
