@@ -15,7 +15,27 @@ QtMediaEngine::BackendChoice::BackendChoice() {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
+namespace {
+
+// The first frame converted for showing sets up the converter, a graphics context of its
+// own, which takes longer than decoding. A small blank frame gets that done before any play:
+// met during a play, the set-up holds up the thread the media layer hands its frames to, and
+// on a busy machine the media layer's picture stream can then stop for good after the first
+// frame while the sound plays on.
+void setUpFrameConverter() {
+    QVideoFrame blank(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
+    if (blank.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < blank.planeCount(); ++plane)
+            std::memset(blank.bits(plane), 128, blank.mappedBytes(plane));
+        blank.unmap();
+    }
+    blank.toImage();
+}
+
+}  // namespace
+
 QtMediaEngine::QtMediaEngine() {
+    setUpFrameConverter();
     player_.setAudioOutput(&audio_);
     // The sink belongs to the engine, so that frames never go to a widget that is gone;
     // they arrive on this thread, whichever thread the media layer decodes them on.
@@ -119,15 +139,6 @@ void QtMediaEngine::prepare(const QUrl& file) {
     prepared_ = true;
     trial_ = true;
     player_.setSource(file);
-    // The first frame converted for showing sets up the converter (a graphics context of its
-    // own), which takes longer than decoding: a small blank frame gets that done now.
-    QVideoFrame blank(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
-    if (blank.map(QVideoFrame::WriteOnly)) {
-        for (int plane = 0; plane < blank.planeCount(); ++plane)
-            std::memset(blank.bits(plane), 128, blank.mappedBytes(plane));
-        blank.unmap();
-    }
-    blank.toImage();
 }
 
 void QtMediaEngine::endTrial() {

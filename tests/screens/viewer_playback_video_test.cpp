@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -13,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/screens.h"
 #include "media/qt_media_engine.h"
@@ -114,23 +117,66 @@ protected:
     ViewerScreen* viewer = nullptr;
 };
 
+// Calls a function after each paint of a widget, once the paint is out, so that pictures of
+// the window follow the video's frames rather than the clock: on a loaded machine the first
+// frame may stay on show for most of a second before the video moves.
+class AfterEachPaint : public QObject {
+public:
+    AfterEachPaint(QWidget* widget, std::function<void()> step) : step_(std::move(step)) {
+        widget->installEventFilter(this);
+    }
+
+    int paints() const { return paints_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints_;
+            QTimer::singleShot(0, this, step_);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+    int paints_ = 0;
+};
+
 TEST_P(ViewerPlaybackVideoTest, PlayShowsAMovingVideoAndStopHidesIt) {
     const QString name = profileOf(GetParam()).name;
     QImage early, late;
     QRect box;
     bool shownWhilePlaying = false;
-    QObject scope;
-    // The play waits inside the click; these run during it.
-    QTimer::singleShot(800, &scope, [&] { early = grabOnScreen(viewer); });
-    QTimer::singleShot(1400, &scope, [&] {
-        late = grabOnScreen(viewer);
-        QWidget* video = viewer->player->widget();
-        box = QRect(video->mapTo(viewer, QPoint(0, 0)), video->size());
-        shownWhilePlaying = video->isVisible();
-        click(viewer->stopButton);
+    QWidget* video = viewer->player->widget();
+    // The play waits inside the click; these run during it. The early picture is taken at
+    // the first frame painted once the play is under way, the late one at the first frame
+    // painted 0.4 s of video later.
+    qint64 earlyAt = 0;
+    AfterEachPaint pictures(video, [&] {
+        const qint64 at = static_cast<player::QtVideoPlayer*>(viewer->player.get())->position();
+        if (!late.isNull() || at <= 0) return;
+        if (early.isNull()) {
+            early = grabOnScreen(viewer);
+            earlyAt = at;
+        } else if (at >= earlyAt + 400) {
+            late = grabOnScreen(viewer);
+            box = QRect(video->mapTo(viewer, QPoint(0, 0)), video->size());
+            shownWhilePlaying = video->isVisible();
+            click(viewer->stopButton);
+        }
     });
 
+    // A video that stops moving would hold the play for good.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, viewer, [&] {
+        ADD_FAILURE() << "the video stopped moving; paints of the player: " << pictures.paints();
+        click(viewer->stopButton);
+    });
+    deadline.start(20000);
+
     click(viewer->playButton);
+    deadline.stop();
 
     ASSERT_FALSE(early.isNull());
     ASSERT_FALSE(late.isNull());
