@@ -13,8 +13,23 @@ Picture::Picture(QWidget* parent, TwipsRect geometry) : QWidget(parent) {
 }
 
 void Picture::setPicture(const QPixmap& picture) {
+    coming_.reset();
     picture_ = picture;
     update();
+}
+
+void Picture::setPicture(std::shared_ptr<DecodingPicture> coming) {
+    picture_ = {};
+    coming_ = std::move(coming);
+    update();
+}
+
+const QPixmap& Picture::picture() const {
+    if (coming_) {
+        picture_ = coming_->pixmap();
+        coming_.reset();
+    }
+    return picture_;
 }
 
 bool Picture::loadPicture(const QString& windowsPath) {
@@ -25,7 +40,7 @@ bool Picture::loadPicture(const QString& windowsPath) {
 }
 
 void Picture::clear() {
-    setPicture({});
+    setPicture(QPixmap());
 }
 
 void Picture::setBorder(bool single) {
@@ -41,9 +56,9 @@ void Picture::paintEvent(QPaintEvent*) {
         painter.drawRect(area.adjusted(0, 0, -1, -1));
         area.adjust(1, 1, -1, -1);
     }
-    if (!picture_.isNull()) {
+    if (const QPixmap& shown = picture(); !shown.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(area, picture_);
+        painter.drawPixmap(area, shown);
     }
 }
 

@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <memory>
+
+#include "ui/picture_decoder.h"
 #include "ui/twips.h"
 
 // A picture box: shows its picture stretched to the box, with an optional single border.
@@ -15,11 +18,14 @@ public:
     explicit Picture(QWidget* parent, TwipsRect geometry = {});
 
     void setPicture(const QPixmap& picture);
+    // A picture still being decoded: the box waits for it when it first needs it.
+    void setPicture(std::shared_ptr<DecodingPicture> coming);
     // Loads a picture file given by its Windows path; an unreadable file leaves the box
     // empty and returns false.
     bool loadPicture(const QString& windowsPath);
     void clear();
-    const QPixmap& picture() const { return picture_; }
+    // Waits for a picture still being decoded.
+    const QPixmap& picture() const;
     void setBorder(bool single);
     void setPlacement(TwipsRect geometry) { setGeometry(toPixels(geometry)); }
 
@@ -27,7 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable std::shared_ptr<DecodingPicture> coming_;
     bool border_ = false;
 };
 

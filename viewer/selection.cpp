@@ -40,8 +40,12 @@ void ViewerScreen::showPictures() {
     if (decodedPicturePath_ == path) return;
     decodedPicturePath_ = path;
     // A picture that cannot be read shows as an empty box, never as the previous lesson's.
-    QPixmap picture;
-    if (!path.isEmpty()) picture.load(platform::findPath(path));
+    if (path.isEmpty()) {
+        lessonPicture->clear();
+        smallPicture->clear();
+        return;
+    }
+    const auto picture = pictureDecoder_.decode(platform::findPath(path));
     lessonPicture->setPicture(picture);
     smallPicture->setPicture(picture);
 }

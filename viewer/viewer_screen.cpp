@@ -5,9 +5,6 @@
 #include "ui/look.h"
 #include "ui/startup_trace.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 namespace stepview {
 
 namespace {
@@ -102,7 +99,6 @@ ViewerScreen::ViewerScreen(Program& program)
     click(deleteYes, &ViewerScreen::deleteYesClicked, "delete the lesson");
     connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
 
-    loadPictureDecoder();
     connect(this, &ui::Form::firstPainted, this, &ViewerScreen::prepareFirstPlay);
     ui::noteStartupStep("viewer-made");
 }
@@ -113,13 +109,6 @@ void ViewerScreen::prepareFirstPlay() {
     if (!entry) return;
     const QString video = store::mediaPath(entry->trimmedCode, QStringLiteral(".mpg"));
     if (!video.isEmpty()) player->prepare(video);
-}
-
-// The lesson pictures are JPEG files: their decoder is loaded with the window, so that the
-// first picture shown waits only for its own decoding.
-void ViewerScreen::loadPictureDecoder() {
-    QBuffer nothing;
-    QImageReader(&nothing, "jpeg").canRead();
 }
 
 // The player goes before its window and the widget it lives in.

@@ -180,7 +180,6 @@ protected:
     void onUnload() override;
 
 private:
-    void loadPictureDecoder();
     void prepareFirstPlay();
     void createRightColumn(const ViewerLayout& layout);
     void createPictureArea(const ViewerLayout& layout);
@@ -247,6 +246,8 @@ private:
     void chooseLessonAfterDeletion(const QList<store::LessonRecord>& packedSlots);
     // The Windows path of the picture decoded in this event.
     std::optional<QString> decodedPicturePath_;
+    // Lesson pictures are decoded on a worker thread while the window goes on.
+    ui::PictureDecoder pictureDecoder_;
 
     Program& program_;
 };

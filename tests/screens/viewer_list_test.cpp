@@ -190,6 +190,20 @@ TEST_P(ViewerListTest, PicturesFollowTheLessonAndAMissingOneLeavesThemEmpty) {
     EXPECT_EQ(shownCode(), "L-0");
 }
 
+TEST_P(ViewerListTest, APictureFileReplacedWhileShownIsReadAgain) {
+    writePicture(drive, "L-0", Qt::red);
+    open(lessonCodes(2));
+    EXPECT_EQ(viewer->lessonPicture->picture().toImage().pixelColor(5, 5).red(), 254);
+
+    // Enter shows the same lesson again: its file is read again only once it has changed.
+    QTest::keyClick(viewer->lessonList, Qt::Key_Return);
+    EXPECT_EQ(viewer->lessonPicture->picture().toImage().pixelColor(5, 5).red(), 254);
+    writePicture(drive, "L-0", Qt::green);
+    QTest::keyClick(viewer->lessonList, Qt::Key_Return);
+    EXPECT_GT(viewer->lessonPicture->picture().toImage().pixelColor(5, 5).green(), 200);
+    EXPECT_GT(viewer->smallPicture->picture().toImage().pixelColor(5, 5).green(), 200);
+}
+
 TEST_P(ViewerListTest, UnsafeCodeShowsButLoadsNoFile) {
     ASSERT_TRUE(QDir(drive.path()).mkpath("cvglim/x"));
     writePicture(drive, "../x/y", Qt::green);
