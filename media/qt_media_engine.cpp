@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVideoFrame>
 
+#include <cstring>
 #include <utility>
 
 namespace stepview::media {
@@ -15,14 +16,30 @@ QtMediaEngine::BackendChoice::BackendChoice() {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
-QtMediaEngine::QtMediaEngine() {
-    // Frames are converted for showing on the processor, which takes a fraction of a
-    // millisecond for a lesson's frame. The graphics path instead sets up a graphics context
-    // on the main thread at the first frame, which on a busy machine holds up the media
-    // layer's hand-over of frames for good (the picture stops while the sound plays on), and
-    // then converts each frame several times slower where the graphics are drawn in software.
-    // The program draws no widget with the graphics card, so this costs nothing elsewhere.
+namespace {
+
+// Frames are converted for showing on the processor, which takes a fraction of a millisecond
+// for a lesson's frame. The graphics path instead sets up a graphics context on the main
+// thread at the first frame, which on a busy machine holds up the media layer's hand-over of
+// frames for good (the picture stops while the sound plays on), and then converts each frame
+// several times slower where the graphics are drawn in software. The program draws no widget
+// with the graphics card, so the switch costs nothing elsewhere. The converter's first use
+// still takes a few milliseconds: a small blank frame gets that done before any play.
+void setUpFrameConverter() {
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QVideoFrame blank(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
+    if (blank.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < blank.planeCount(); ++plane)
+            std::memset(blank.bits(plane), 128, blank.mappedBytes(plane));
+        blank.unmap();
+    }
+    blank.toImage();
+}
+
+}  // namespace
+
+QtMediaEngine::QtMediaEngine() {
+    setUpFrameConverter();
     player_.setAudioOutput(&audio_);
     // The sink belongs to the engine, so that frames never go to a widget that is gone;
     // they arrive on this thread, whichever thread the media layer decodes them on.
