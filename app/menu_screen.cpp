@@ -59,11 +59,11 @@ MenuScreen::MenuScreen(Program& program)
     connect(this, &ui::Form::firstPainted, this, &MenuScreen::prepareViewer);
 }
 
-// While the menu waits for the user, the viewer's window is made (not loaded: its lessons are
-// read when it opens), so that it opens at once.
+// While the menu waits for the user, the viewer's window is made, on the display's side too
+// (not loaded: its lessons are read when it opens), so that it opens at once.
 void MenuScreen::prepareViewer() {
     if (isLoaded() && isVisible() && !program_.os.exit.ending()) {
-        program_.screens->form(ScreenId::Viewer);
+        program_.screens->form(ScreenId::Viewer).makeWindowAhead();
     }
 }
 

@@ -28,6 +28,9 @@ Form::Form(const QString& caption, TwipsSize windowSize)
     setFixedSize(toPixels(windowSize));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
+    // Every paint covers the whole client area (white, then the background picture): nothing
+    // needs filling before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QPoint Form::centredFramePosition(const QRect& area, const QSize& frame) {
@@ -75,6 +78,10 @@ void Form::showForm() {
     setFocus();
 }
 
+void Form::makeWindowAhead() {
+    winId();
+}
+
 void Form::hideForm() {
     hide();
 }
@@ -96,7 +103,11 @@ void Form::setBackground(const QPixmap& picture) {
 
 void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    // An opaque picture as large as the client area leaves no white to show.
+    const bool covered =
+        !background_.hasAlphaChannel() &&
+        QRect(QPoint(), background_.deviceIndependentSize().toSize()).contains(rect());
+    if (!covered) painter.fillRect(rect(), Qt::white);
     if (!background_.isNull()) painter.drawPixmap(0, 0, background_);
     if (!painted_) {
         painted_ = true;

@@ -23,6 +23,9 @@ public:
     bool isLoaded() const { return loaded_; }
     // Loads the form where needed, then shows it (centred on the screen the first time).
     void showForm();
+    // Makes the window on the display's side, unshown, so that a later showForm() only puts
+    // it on the screen. Loads nothing.
+    void makeWindowAhead();
     // Hides the form; it stays loaded.
     void hideForm();
     // Runs the unload handling and closes the window. Nothing happens to an unloaded form.

@@ -133,6 +133,8 @@ void ViewerScreen::createRightColumn(const ViewerLayout& layout) {
 
     lessonList = new ui::ListBox(this, layout.lessonList);
     lessonList->setFont(ui::classicFont(QStringLiteral("Arial Narrow"), layout.listPoints));
+    // The list's font is looked up with the window, not when the list is first shown.
+    lessonList->tabStopDistance();
     QPalette palette = lessonList->palette();
     palette.setColor(QPalette::Text, layout.listText);
     palette.setColor(QPalette::Base, Qt::white);
