@@ -33,6 +33,7 @@ class PictureDecoder {
 public:
     std::shared_ptr<DecodingPicture> decode(const QString& hostPath);
 
+private:
     // What tells one state of a file from another. Empty for a file that cannot be looked at.
     struct FileStamp {
         std::int64_t size = -1;
@@ -41,7 +42,6 @@ public:
     };
     static FileStamp stampOf(const QString& hostPath);
 
-private:
     QString lastPath_;
     FileStamp lastStamp_;
     std::shared_ptr<DecodingPicture> last_;
