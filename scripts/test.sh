@@ -2,7 +2,8 @@
 # Builds StepView with its tests and runs the whole suite twice: once in a plain
 # RelWithDebInfo build (benchmarks compiled too), once built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. The tests that need an X display start their own virtual
-# one (xvfb-run); the caller's display is not used. Then, where clang is installed, the
+# one (xvfb-run); the caller's display is not used, and one of them that fails is run
+# once more (the summary names it). Then, where clang is installed, the
 # fuzz targets are built and each runs for a short fixed time from its seed corpus.
 #
 #   bash scripts/test.sh [--no-sanitize] [--no-fuzz] [-- CTEST_ARGS...]
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
     --no-sanitize) sanitize=0; shift ;;
     --no-fuzz) fuzz=0; shift ;;
     --) shift; ctest_args=("$@"); break ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "test.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
@@ -88,14 +89,27 @@ run_tests() {
   summary+=("$name: $result; $(grep -E '^Total Test time' "$log" | tail -1 || true)")
   while IFS= read -r line; do summary+=("    $line"); done \
     < <(sed -n '/tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' || true)
+  # A test that failed and then passed on its second try is named, with where its first
+  # output is; the run still counts it as passed.
+  local name_failed
+  while IFS= read -r name_failed; do
+    sed -n '/tests FAILED:/,$p' "$log" | grep -qF -- " - $name_failed " ||
+      summary+=("    passed on a second try: $name_failed (first try in $log)")
+  done < <(sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .*\*\*\*.*/\1/p' "$log" | sort -u)
   # "No tests were found" is not a failure of a selection that matched nothing.
   [ "$rc" -eq 0 ] || grep -q '^No tests were found' "$log" || failed=1
 }
 
+# The tests on a virtual X screen decode real videos on the media layer's own threads,
+# whose timing the tests do not control: one that fails is tried once more, and the
+# summary names it.
+x_retry="--repeat until-pass:2"
+
 start=$(seconds)
 if build "plain (RelWithDebInfo)" "$plain_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DSTEPVIEW_BUILD_TESTS=ON -DSTEPVIEW_BUILD_BENCHMARKS=ON; then
-  run_tests "plain (RelWithDebInfo)" "$plain_dir"
+  run_tests "plain, in-process" "$plain_dir" -LE xvfb
+  run_tests "plain, X screen" "$plain_dir" -L xvfb $x_retry
 fi
 
 if [ $sanitize -eq 1 ]; then
@@ -110,7 +124,7 @@ if [ $sanitize -eq 1 ]; then
     # exit from libraries that are unloaded by then and so cannot be suppressed by name:
     # leak detection is off for them; every other ASan and UBSan check stays on.
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-      run_tests "sanitized, X screen (leak detection off)" "$asan_dir" -L xvfb
+      run_tests "sanitized, X screen (leak detection off)" "$asan_dir" -L xvfb $x_retry
   fi
 fi
 

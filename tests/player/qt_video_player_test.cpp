@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QVideoSink>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "media/qt_media_engine.h"
@@ -180,6 +182,8 @@ TEST_F(QtVideoPlayerTest, PlaysAgainFromTheFirstFrameToTheLast) {
             player_->controls().stop();
         }
         frames.take();
+        QElapsedTimer played;
+        played.start();
         if (c.byURL)
             player_->setURL(kTwoSeconds);
         else
@@ -187,9 +191,15 @@ TEST_F(QtVideoPlayerTest, PlaysAgainFromTheFirstFrameToTheLast) {
         EXPECT_EQ(player_->playState(), Playing);
         ASSERT_TRUE(waitForStop());
         const FramesShown replay = frames.take();
+        // What the replay did, for a failure to be told apart from a short play.
+        const std::string what = QStringLiteral("%1 frames in %2 ms, failure \"%3\"")
+                                     .arg(replay.count)
+                                     .arg(played.elapsed())
+                                     .arg(player_->failure())
+                                     .toStdString();
         EXPECT_LE(replay.first, whole.first + 2 * kFrameUs)
-            << "the replay did not start at the start";
-        EXPECT_GE(replay.last, whole.last - kFrameUs) << "the replay ended early";
+            << "the replay did not start at the start: " << what;
+        EXPECT_GE(replay.last, whole.last - kFrameUs) << "the replay ended early: " << what;
     }
 }
 
