@@ -22,6 +22,7 @@ public:
     void pause() override;
     void stop() override;
     State state() const override;
+    bool hasVideo() const override { return !trial_ && player_.hasVideo(); }
     qint64 position() const override { return player_.position(); }
     void setMuted(bool muted) override { audio_.setMuted(muted); }
     bool isMuted() const override { return audio_.isMuted(); }

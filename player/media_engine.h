@@ -40,6 +40,8 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual State state() const = 0;
+    // True while the file set has a picture stream (known once the layer has read that far).
+    virtual bool hasVideo() const = 0;
     // Where the play is in the file, in milliseconds.
     virtual qint64 position() const = 0;
 

@@ -101,6 +101,7 @@ QtVideoPlayer::~QtVideoPlayer() {
 
 void QtVideoPlayer::setURL(const QString& url) {
     url_ = url;
+    endPlayAsked();
     if (url.isEmpty()) {
         failed_ = false;
         failure_.clear();
@@ -110,9 +111,20 @@ void QtVideoPlayer::setURL(const QString& url) {
         }
     } else {
         media().stop();
-        if (load()) media_->play();  // autoStart
+        if (load()) askPlay();  // autoStart
     }
     noteMediaChange();
+}
+
+void QtVideoPlayer::askPlay() {
+    media_->play();
+    playAsked_ = true;
+}
+
+void QtVideoPlayer::endPlayAsked() {
+    playAsked_ = false;
+    restartPending_ = false;
+    restarted_ = false;
 }
 
 // Loads the file the URL names afresh, so that its play starts from the beginning and runs
@@ -148,27 +160,36 @@ void QtVideoPlayer::fail(const QString& reason) {
 void QtVideoPlayer::play() {
     if (url_.isEmpty()) return;
     // Paused, it goes on from the paused point; stopped or ended, it starts afresh.
-    const bool fresh = failed_ || media().state() == MediaEngine::State::Stopped;
+    const bool fresh = failed_ || restartPending_ || media().state() == MediaEngine::State::Stopped;
+    endPlayAsked();
     if (fresh && !load()) {
         noteMediaChange();
         return;
     }
-    media_->play();
+    askPlay();
     noteMediaChange();
 }
 
 void QtVideoPlayer::stop() {
+    endPlayAsked();
     if (media_) media_->stop();
     noteMediaChange();
 }
 
 void QtVideoPlayer::pause() {
     if (playState() != Playing) return;
+    // A play about to be started again is held at its start.
+    if (restartPending_) {
+        restartPlay();
+        if (playState() != Playing) return;
+    }
+    playAsked_ = false;
     media_->pause();
     noteMediaChange();
 }
 
 int QtVideoPlayer::playState() const {
+    if (restartPending_) return Playing;
     if (failed_ || !media_) return Stopped;
     switch (media_->state()) {
         case MediaEngine::State::Playing:
@@ -184,11 +205,38 @@ int QtVideoPlayer::playState() const {
 // Every change in the media layer ends here: a change of what playState reads is
 // announced and wakes a waiting play.
 void QtVideoPlayer::noteMediaChange() {
+    if (restartPending_) return;
+    if (playCutOff()) {
+        restartPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (restartPending_) restartPlay();
+        });
+        return;
+    }
     const int state = playState();
     if (state == reportedState_) return;
     reportedState_ = state;
     emit playStateChanged(state);
     wakeWaits();
+}
+
+// The media layer seeks to the start of a file as it loads it. Now and then that seek takes
+// hold before the layer knows the file's length, with an end point of zero: the play then
+// ends at once, without a single frame. A play of a file with pictures that the media layer
+// ends before its first picture is such a play, and is started again, once.
+bool QtVideoPlayer::playCutOff() const {
+    return playAsked_ && !restarted_ && !failed_ && firstFrameOwed_ && media_ &&
+           media_->state() == MediaEngine::State::Stopped && media_->hasVideo();
+}
+
+// Out of the media layer's signal that ended the play. The restart stays pending while the
+// file loads, so that the changes of loading it are not announced.
+void QtVideoPlayer::restartPlay() {
+    restarted_ = true;
+    playAsked_ = false;
+    if (load()) askPlay();
+    restartPending_ = false;
+    noteMediaChange();
 }
 
 void QtVideoPlayer::PlayerSettings::setMute(bool mute) {

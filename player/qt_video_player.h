@@ -31,8 +31,9 @@ class VideoSurface;
 // PlayerError saying why, and so does every later one.
 //
 // A file that is missing or cannot be played reads stopped: at once when it is missing,
-// as soon as the media layer gives up on it otherwise. Every change of playState is
-// emitted and wakes a waiting waitUntilStopped().
+// as soon as the media layer gives up on it otherwise. A play of a video that the media layer
+// ends before its first picture is started again, once, and reads playing throughout. Every
+// change of playState is emitted and wakes a waiting waitUntilStopped().
 class QtVideoPlayer final : public QObject, public VideoPlayer {
     Q_OBJECT
 
@@ -105,6 +106,10 @@ private:
     bool load();
     void fail(const QString& reason);
     void noteMediaChange();
+    void askPlay();
+    void endPlayAsked();
+    bool playCutOff() const;
+    void restartPlay();
     // Makes the media objects where they are not made yet; throws PlayerError when they
     // cannot be made.
     MediaEngine& media();
@@ -125,6 +130,13 @@ private:
     // trace, where that is on).
     bool firstFrameOwed_ = false;
     QString failure_;  // why, while failed_
+    // A play asked of the media layer that no call of the player has ended since.
+    bool playAsked_ = false;
+    // A play that the media layer ended before its first frame is started again once, from
+    // the event loop: restartPending_ until then (the player reads playing meanwhile), and
+    // restarted_ for the rest of that play.
+    bool restartPending_ = false;
+    bool restarted_ = false;
     int reportedState_ = Stopped;
     int heightTwips_ = 0;
     int widthTwips_ = 0;
