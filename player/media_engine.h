@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
+#include <QString>
 #include <QUrl>
 #include <QtGlobal>
 
@@ -26,6 +28,9 @@ public:
         std::function<void()> failed;
         // The frame to show now, converted; an empty image clears the picture.
         std::function<void(const QImage&)> frame;
+        // The play reached the end of the file (or of the segment played). Followed by
+        // changed when the state changes with it.
+        std::function<void()> ended;
     };
 
     virtual ~MediaEngine() = default;
@@ -53,6 +58,30 @@ public:
     // and without touching the file set; the first play then waits no longer than later ones.
     // Once per engine.
     virtual void prepare(const QUrl& file) = 0;
+
+    // What practice needs: exact moves in the file set and its speed. An engine that cannot
+    // do one of these leaves it as the defaults here say.
+
+    // Why the file set failed ("no video stream", "file not found"); empty while it has not.
+    virtual QString errorString() const { return {}; }
+    // The file's length in milliseconds; -1 while unknown.
+    virtual qint64 duration() const { return -1; }
+    // The timestamp of the frame on show, in milliseconds; -1 while none shows.
+    virtual qint64 frameTime() const { return -1; }
+    // The time one frame stays on show, in milliseconds (40 at 25 frames a second); 0 while
+    // unknown.
+    virtual double frameDuration() const { return 0; }
+    // The video's size as it is meant to be seen (its display aspect ratio applied); empty
+    // while unknown.
+    virtual QSize displaySize() const { return {}; }
+    // Shows the frame at ms (clamped to the file), playing on or staying paused as before;
+    // a stopped file is paused there.
+    virtual void seek(qint64 ms) { Q_UNUSED(ms); }
+    // One frame forward (1) or back (-1) from the frame on show; pauses.
+    virtual void step(int frames) { Q_UNUSED(frames); }
+    // The speed, 0.25 to 2.0, the sound's pitch kept; may change while playing.
+    virtual void setRate(double rate) { Q_UNUSED(rate); }
+    virtual double rate() const { return 1.0; }
 };
 
 // Makes the media layer; throws PlayerError when it cannot.
