@@ -13,6 +13,16 @@ inline const QString kLockPath = QStringLiteral("c:\\cvglim\\wd\\wd.lock");
 // How long a writer waits for another one to finish before it gives up.
 inline constexpr int kLockWaitMs = 5000;
 
+// A writer makes the lock file and writes its process id into it at once; a lock file that
+// holds no process id (empty, or not a lock file's text) and that no program holds open and
+// locked is a writer's that was stopped in between, once it is older than this.
+inline constexpr int kOwnerlessLockAgeMs = 2000;
+
+// Why the lock file at kLockPath is stale, so that the next writer takes it over: the process
+// named in it has ended, or it holds no process id and no writer can still own it (see
+// kOwnerlessLockAgeMs). An empty string when there is no lock file, or its writer may live.
+QString staleLockReason();
+
 class LibraryLock {
 public:
     LibraryLock() = default;

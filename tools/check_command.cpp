@@ -2,6 +2,8 @@
 #include <QSet>
 
 #include "store/file_error.h"
+#include "store/host_path.h"
+#include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "store/media_listing.h"
 #include "tools/index_image.h"
@@ -76,6 +78,13 @@ QStringList notesOnFiles(const FolderListing& indexFolder, const FolderListing& 
             notes << fileError(media.hostPath() + u'/' + name,
                                QStringLiteral("belongs to no lesson of the index"));
         }
+    }
+    // A lock that no writer can own any more; the next writer takes it over.
+    const QString stale = staleLockReason();
+    if (!stale.isEmpty()) {
+        notes << fileError(pathForWriting(kLockPath),
+                           QStringLiteral("stale lock, ") + stale +
+                               QStringLiteral("; the next writer takes it over"));
     }
     return notes;
 }

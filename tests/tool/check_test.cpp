@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <functional>
 
 #include "tests/tool/tool_fixture.h"
@@ -100,6 +102,26 @@ TEST_F(CheckTest, NotesLeftoversAndUnusedMediaWithoutFailing) {
                            "note: " + av + "B-1.jpg.aB3dE9" + leftover,
                            "note: " + av + "OLD.jpg: belongs to no lesson of the index",
                            "ok: 2 lessons"}));
+}
+
+TEST_F(CheckTest, NotesAStaleLockWithoutFailing) {
+    makeLibrary({"A-0"});
+    // Left empty by a writer stopped before it wrote its process id, a minute ago.
+    const QString lock = QStringLiteral("cvglim/wd/wd.lock");
+    writeFile(lock, {});
+    const timeval minuteAgo{time(nullptr) - 60, 0};
+    const timeval times[2] = {minuteAgo, minuteAgo};
+    ASSERT_EQ(::utimes(QFile::encodeName(onDrive(lock)).constData(), times), 0);
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    EXPECT_EQ(checked.outLines(),
+              QStringList({"note: " + onDrive(lock) +
+                               ": stale lock, empty: left by a writer that was stopped before it "
+                               "wrote its process id; the next writer takes it over",
+                           "ok: 1 lesson"}));
+    // The next writer does.
+    EXPECT_EQ(run({"settings", "--start-in-viewer", "on"}).exitCode, 0);
+    EXPECT_FALSE(exists(lock));
 }
 
 TEST_F(CheckTest, MediaNamedInUpperCaseCount) {

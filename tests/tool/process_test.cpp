@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <QLockFile>
 #include <QProcess>
@@ -71,6 +72,42 @@ TEST_F(ToolTest, AddsRunTogetherEachTakeTheirOwnSlot) {
         EXPECT_EQ(listed.filter(QStringLiteral("  ") + code + QStringLiteral(" ")).size(), 1)
             << code.toStdString();
     }
+}
+
+// A lock left empty by a writer that was stopped is taken over by the writers that come
+// after it, one at a time: each add still gets a slot of its own.
+TEST_F(ToolTest, WritersTakeOverAStaleLockOneAtATime) {
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    writeFile(QStringLiteral("picture.jpg"), "jpeg");
+    writeFile(QStringLiteral("video.mpg"), "mpeg");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
+    QStringList takenSlots;
+    for (int round = 0; round < 4; ++round) {
+        const QString lock = QStringLiteral("cvglim/wd/wd.lock");
+        writeFile(lock, {});
+        const timeval minuteAgo{time(nullptr) - 60, 0};
+        const timeval times[2] = {minuteAgo, minuteAgo};
+        ASSERT_EQ(::utimes(QFile::encodeName(onDrive(lock)).constData(), times), 0);
+        std::vector<std::unique_ptr<QProcess>> adds;
+        for (int n = 0; n < 3; ++n) {
+            auto& add = adds.emplace_back(std::make_unique<QProcess>());
+            add->setProcessEnvironment(environment);
+            add->start(QStringLiteral(STEPVIEW_LIBRARY_TOOL),
+                       {"add", QStringLiteral("S%1-%2").arg(round).arg(n), "d",
+                        onDrive("picture.jpg"), onDrive("video.mpg")});
+        }
+        for (auto& add : adds) {
+            ASSERT_TRUE(add->waitForFinished(60000));
+            EXPECT_EQ(add->exitCode(), 0) << add->readAllStandardError().toStdString();
+            takenSlots
+                << QString::fromLocal8Bit(add->readAllStandardOutput()).trimmed().section(u' ', -1);
+        }
+        EXPECT_FALSE(exists(lock));
+    }
+    takenSlots.removeDuplicates();
+    EXPECT_EQ(takenSlots.size(), 12);
+    EXPECT_EQ(run({"list"}).outLines().size(), 12);
 }
 
 // While another program holds the library, a writing command waits, then refuses; reading
