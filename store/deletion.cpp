@@ -72,10 +72,9 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
         return result;
     }
     RecordImage workingCopy;
-    if (!passStep(hook, FileStep::ReadWorkingCopy, kWorkingCopyPath, &result.error) ||
-        !workingCopy.load(kWorkingCopyPath, true, &result.error)) {
-        return result;
-    }
+    if (!passStep(hook, FileStep::ReadWorkingCopy, kWorkingCopyPath, &result.error)) return result;
+    // Only its lesson slots are used.
+    workingCopy.loadScratch(kWorkingCopyPath, qint64(kSlotCount) * LessonRecord::kSize);
 
     const RecordImage packedIndex = packed(index, slot, workingCopy);
     RebuiltIndex rebuilt = rebuildImage(packedIndex);

@@ -10,6 +10,13 @@
 #include "store/library_paths.h"
 #include "store/rebuild_steps.h"
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace stepview::store {
 
 namespace {
@@ -41,20 +48,39 @@ QString describe(FileStep step) {
     return {};
 }
 
-// Writes a scratch file (we.ddt, wc.ddt) whole and flushes it. It may be left half-written by a
-// failure; the index never depends on it. The file is overwritten in place and cut to its new
-// length afterwards: emptying it first would make the file system push it to disk at once.
+// Writes a scratch file (we.ddt, wc.ddt) whole. It may be left half-written by a failure; the
+// index never depends on it. The file is made afresh: whatever stands at its name is deleted
+// first (a link itself, never the file it points to), and a plain file is created in its
+// place, never opened through a link, so that no FIFO, device or file outside the library is
+// ever opened or written. A new file, unlike an emptied one, is not pushed to disk at once.
 bool writeScratchFile(const QString& windowsPath, const QByteArray& content, QString* error) {
-    QFile file(pathForWriting(windowsPath));
-    if (!file.open(QIODevice::ReadWrite)) {
-        return fail(error, fileError(file.fileName(),
-                                     QStringLiteral("cannot write: ") + file.errorString()));
+    const QString path = pathForWriting(windowsPath);
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+        const QString reason =
+            errno == EISDIR ? QStringLiteral("it is a folder") : systemReason(errno);
+        return fail(error, fileError(path, QStringLiteral("cannot replace: ") + reason));
     }
-    if (file.write(content) != content.size() || !file.flush() || !file.resize(content.size())) {
-        return fail(error, fileError(file.fileName(),
-                                     QStringLiteral("cannot write: ") + file.errorString()));
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return fail(error, fileError(path, QStringLiteral("cannot write: ") + systemReason(errno)));
     }
-    file.close();
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t step = ::write(fd, content.constData() + written, content.size() - written);
+        if (step < 0 && errno == EINTR) continue;
+        if (step <= 0) {
+            const int reason = step < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail(error,
+                        fileError(path, QStringLiteral("cannot write: ") + systemReason(reason)));
+        }
+        written += step;
+    }
+    if (::close(fd) != 0) {
+        return fail(error, fileError(path, QStringLiteral("cannot write: ") + systemReason(errno)));
+    }
     return true;
 }
 
@@ -118,11 +144,7 @@ bool writeRebuiltIndex(const RebuiltIndex& rebuilt, const FileStepHook& hook, QS
     QByteArray exportLines;
     exportLines.reserve(rebuilt.pairLines.size() * (kPairLineLength + 2));
     for (const QString& line : rebuilt.pairLines) exportLines += line.toLatin1() + "\r\n";
-    // A we.ddt that cannot be overwritten is deleted and made anew.
-    if (!writeScratchFile(kExportPath, exportLines, nullptr)) {
-        deleteExportFile();
-        if (!writeScratchFile(kExportPath, exportLines, error)) return false;
-    }
+    if (!writeScratchFile(kExportPath, exportLines, error)) return false;
 
     if (!passStep(hook, FileStep::WriteWorkingCopy, kWorkingCopyPath, error) ||
         !writeScratchFile(kWorkingCopyPath, rebuilt.image.bytes(), error)) {
