@@ -11,15 +11,11 @@ namespace stepview::store {
 
 namespace {
 
-bool isLesson(const LessonRecord& record) {
-    return !record.code().startsWith(u'1');
-}
-
 // The slot of the lesson with this code, or 0.
 int findLesson(const RecordImage& index, const QString& code, int currentSlot) {
     const auto holds = [&](int slot) {
         const LessonRecord record = index.record(slot);
-        return isLesson(record) && record.trimmedCode() == code;
+        return !isEmptySlot(record) && record.trimmedCode() == code;
     };
     if (currentSlot >= 1 && currentSlot <= kSlotCount && holds(currentSlot)) return currentSlot;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -29,8 +25,8 @@ int findLesson(const RecordImage& index, const QString& code, int currentSlot) {
 }
 
 // The index with the lesson of slot taken out and the others packed up through the working
-// copy: its lesson slots cleared, then the index's records that are not exactly EmptyCode
-// written to it whole, in order. The records after slot 999 stay the index's own.
+// copy: its lesson slots cleared, then the index's records of lessons written to it whole, in
+// order. The records after slot 999 stay the index's own.
 RecordImage packed(const RecordImage& index, int slot, const RecordImage& workingCopy) {
     RecordImage result = index;
     const QString emptyCode = QString::fromLatin1(kEmptyCode);
@@ -43,7 +39,7 @@ RecordImage packed(const RecordImage& index, int slot, const RecordImage& workin
     int filled = 0;
     for (int n = 1; n <= kSlotCount; ++n) {
         const LessonRecord record = index.record(n);
-        if (n == slot || record.code() == emptyCode) continue;
+        if (n == slot || isEmptySlot(record)) continue;
         result.setRecord(++filled, record);
     }
     return result;

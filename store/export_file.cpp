@@ -31,8 +31,8 @@ bool ExportWriter::create(const QString& windowsPath, QString* error) {
     file_.setFileName(pathForWriting(windowsPath));
     // Unbuffered: a write that fails reports the system's reason at once.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return fail(error, fileError(file_.fileName(),
-                                     QStringLiteral("cannot create: ") + file_.errorString()));
+        return fail(error, fileError(file_.fileName(), QStringLiteral("cannot create: ") +
+                                                           plainReason(file_.errorString())));
     }
     return true;
 }
@@ -54,7 +54,7 @@ bool ExportWriter::writeLine(const QString& line, QString* error) {
 bool ExportWriter::close(QString* error) {
     if (!file_.isOpen()) return true;
     const bool flushed = file_.flush();
-    const QString reason = file_.errorString();
+    const QString reason = plainReason(file_.errorString());
     file_.close();
     if (!flushed)
         return fail(error, fileError(file_.fileName(), QStringLiteral("cannot write: ") + reason));
@@ -65,8 +65,8 @@ bool ExportWriter::put(const QByteArray& bytes, QString* error) {
     if (!file_.isOpen())
         return fail(error, fileError(file_.fileName(), QStringLiteral("not open")));
     if (!writeWhole(file_, bytes)) {
-        return fail(error, fileError(file_.fileName(),
-                                     QStringLiteral("cannot write: ") + file_.errorString()));
+        return fail(error, fileError(file_.fileName(), QStringLiteral("cannot write: ") +
+                                                           plainReason(file_.errorString())));
     }
     return true;
 }

@@ -57,6 +57,21 @@ bool checkLibraryFile(const QString& hostPath, QString* error) {
     return true;
 }
 
+bool checkMediaFile(const QString& hostPath, qint64 maxBytes, QString* error) {
+    const QFileInfo info(hostPath);
+    if (!info.exists()) return true;
+    if (!info.isFile()) {
+        return fail(error, fileError(hostPath, QStringLiteral("not a regular file")));
+    }
+    if (info.size() > maxBytes) {
+        return fail(error, fileError(hostPath, QStringLiteral("%1 bytes, larger than a lesson's "
+                                                              "picture can be (%2 MB)")
+                                                   .arg(info.size())
+                                                   .arg(maxBytes / (1024 * 1024))));
+    }
+    return true;
+}
+
 bool writeWhole(QFileDevice& file, const QByteArray& bytes) {
     qint64 written = 0;
     while (written < bytes.size()) {
@@ -79,16 +94,16 @@ bool replaceFileContent(const QString& hostPath, const QByteArray& content, QStr
     QSaveFile file(hostPath);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        return fail(error,
-                    fileError(hostPath, QStringLiteral("cannot write: ") + file.errorString()));
+        return fail(error, fileError(hostPath, QStringLiteral("cannot write: ") +
+                                                   plainReason(file.errorString())));
     }
     if (!writeWhole(file, content)) {
-        const QString reason = file.errorString();
+        const QString reason = plainReason(file.errorString());
         file.cancelWriting();
         return fail(error, fileError(hostPath, QStringLiteral("cannot write: ") + reason));
     }
     if (!file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = plainReason(file.errorString());
         file.cancelWriting();
         return fail(error, fileError(hostPath, QStringLiteral("cannot write: ") + reason));
     }
@@ -98,8 +113,8 @@ bool replaceFileContent(const QString& hostPath, const QByteArray& content, QStr
                     fileError(hostPath, QStringLiteral("replacement interrupted; file unchanged")));
     }
     if (!file.commit()) {
-        return fail(error,
-                    fileError(hostPath, QStringLiteral("cannot replace: ") + file.errorString()));
+        return fail(error, fileError(hostPath, QStringLiteral("cannot replace: ") +
+                                                   plainReason(file.errorString())));
     }
     return syncFolder(QFileInfo(QFileInfo(hostPath).canonicalFilePath()).absolutePath(), error);
 }

@@ -24,6 +24,16 @@ inline constexpr qint64 kMaxLibraryFileBytes = 16 * 1024 * 1024;
 // naming the file. A missing file passes.
 bool checkLibraryFile(const QString& hostPath, QString* error);
 
+// The largest picture of a lesson that is shown: a picture of 8192 x 8192 pixels in a JPEG
+// file stays well below it.
+inline constexpr qint64 kMaxPictureBytes = 256 * 1024 * 1024;
+
+// Checks that a lesson's media file can be opened as one: a regular file (a link to one
+// counts), as the index must be, never a FIFO or a device, which would block or never end;
+// a picture no larger than kMaxPictureBytes. Otherwise false, with a message naming the
+// file. A missing file passes (it is reported where it is loaded).
+bool checkMediaFile(const QString& hostPath, qint64 maxBytes, QString* error);
+
 // Writes all of bytes at the file's position. A write that stops short is tried again for
 // the rest, so that a failure leaves the system's reason in errorString() ("No space left
 // on device") rather than none.

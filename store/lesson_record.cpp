@@ -115,6 +115,10 @@ QString trimBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
+bool isEmptySlotCode(const QString& code) {
+    return trimBlanks(code).startsWith(u'1');
+}
+
 QString listIndexText(int listIndex) {
     return QString::number(listIndex);
 }

@@ -58,6 +58,14 @@ private:
 // that is long enough stays as it is.
 void appendRecordsUpTo(QByteArray& content, qint64 recordCount);
 
+// The one rule for an empty slot, used by every reader of the lesson slots (the viewer's list
+// and table, the sort, the deletion and the tool): a slot is empty when its Code, leading blanks
+// not counted, begins with "1". EmptyCode is one such code; lesson codes never begin with "1".
+bool isEmptySlotCode(const QString& code);
+inline bool isEmptySlot(const LessonRecord& record) {
+    return isEmptySlotCode(record.code());
+}
+
 // The number at the start of a text, read as the record's numeric fields are: blanks are
 // ignored, reading stops at the first character that cannot belong to the number, and a
 // text that does not begin with a number reads as 0. " 1  " and "1.0 " read 1; "10" reads 10.

@@ -4,10 +4,6 @@
 
 namespace stepview::store {
 
-namespace {
-const QString kEmptyTrimmedCode = QStringLiteral("1");
-}  // namespace
-
 std::optional<LessonEntry> entryOf(const LessonTable& table, int slot) {
     if (slot < 1 || slot > kSlotCount) return std::nullopt;
     return table[static_cast<std::size_t>(slot)];
@@ -18,8 +14,8 @@ LessonRecord withCodeLeftAligned(LessonRecord record) {
     return record;
 }
 
-bool holdsLesson(const LessonRecord& leftAligned) {
-    return !leftAligned.code().startsWith(u'1');
+bool holdsLesson(const LessonRecord& record) {
+    return !isEmptySlot(record);
 }
 
 int tabCount(const QString& codeField) {
@@ -29,20 +25,34 @@ int tabCount(const QString& codeField) {
     return 2;
 }
 
+QString shownOnOneLine(const QString& text) {
+    QString shown = text;
+    for (QChar& c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) c = u' ';
+    }
+    return shown;
+}
+
 QString listEntryText(const LessonRecord& leftAligned) {
     const QString code = leftAligned.code();
-    return code + QString(tabCount(code), u'\t') + QStringLiteral("- ") + leftAligned.description();
+    return shownOnOneLine(code) + QString(tabCount(code), u'\t') + QStringLiteral("- ") +
+           shownOnOneLine(leftAligned.description());
 }
 
 bool scanLessons(LessonScan& out, QString* error) {
     out.entries.clear();
+    out.entrySlots.clear();
     RecordFile index;
     if (!index.open(kIndexPath, error)) return false;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         LessonRecord read;
         if (!index.read(slot, read, error)) return false;
         out.lastRecord = withCodeLeftAligned(read);
-        if (holdsLesson(out.lastRecord)) out.entries.append(listEntryText(out.lastRecord));
+        if (holdsLesson(out.lastRecord)) {
+            out.entries.append(listEntryText(out.lastRecord));
+            out.entrySlots.append(slot);
+        }
         LessonEntry& entry = out.table[static_cast<std::size_t>(slot)];
         entry.trimmedCode = out.lastRecord.trimmedCode();
         entry.codeLength = static_cast<qint16>(entry.trimmedCode.size());
@@ -52,14 +62,14 @@ bool scanLessons(LessonScan& out, QString* error) {
 
 int firstLessonSlot(const LessonTable& table) {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (table[static_cast<std::size_t>(slot)].trimmedCode != kEmptyTrimmedCode) return slot;
+        if (!isEmptySlotCode(table[static_cast<std::size_t>(slot)].trimmedCode)) return slot;
     }
     return 0;
 }
 
 bool isIndexFull(const LessonTable& table) {
     for (int slot = 2; slot <= kSlotCount; ++slot) {
-        if (table[static_cast<std::size_t>(slot)].trimmedCode == kEmptyTrimmedCode) return false;
+        if (isEmptySlotCode(table[static_cast<std::size_t>(slot)].trimmedCode)) return false;
     }
     return true;
 }

@@ -30,13 +30,17 @@ std::optional<LessonEntry> entryOf(const LessonTable& table, int slot);
 // at either end, padded with blanks to 12 characters. Only the copy changes.
 LessonRecord withCodeLeftAligned(LessonRecord record);
 
-// A slot holds a lesson unless its (left-aligned) Code begins with "1".
-bool holdsLesson(const LessonRecord& leftAligned);
+// A slot holds a lesson unless it is empty (isEmptySlot()).
+bool holdsLesson(const LessonRecord& record);
 
 // One or two Tabs between the code field and the description in the list: one when the
 // code's visible part (the field up to its first blank) is longer than 5 characters or ends
 // in a lowercase "m", otherwise two.
 int tabCount(const QString& codeField);
+
+// A text of the index as the viewer shows it on one line: every control character (a line
+// end, a Tab) as a blank. The record keeps its bytes.
+QString shownOnOneLine(const QString& text);
 
 // The list's text of a lesson: the 12-character code field, the Tabs, "- " and the whole
 // 80-character description, padding included.
@@ -45,6 +49,7 @@ QString listEntryText(const LessonRecord& leftAligned);
 struct LessonScan {
     LessonTable table;
     QStringList entries;      // one per lesson, in slot order
+    QList<int> entrySlots;    // the slot of each entry
     LessonRecord lastRecord;  // the last record read (slot 999)
 };
 
@@ -52,10 +57,10 @@ struct LessonScan {
 // names the file and the reason, and out holds what was read before it.
 bool scanLessons(LessonScan& out, QString* error);
 
-// The first slot from 1 whose code is not "1", or 0 when the index holds no lesson.
+// The first slot from 1 that holds a lesson, or 0 when the index holds none.
 int firstLessonSlot(const LessonTable& table);
 
-// True when slots 2 to 999 are all taken (slot 1 is not looked at).
+// True when slots 2 to 999 all hold lessons (slot 1 is not looked at).
 bool isIndexFull(const LessonTable& table);
 
 }  // namespace stepview::store

@@ -107,8 +107,7 @@ RebuiltIndex rebuildImage(const RecordImage& current) {
     rebuilt.image = current;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = current.record(slot);
-        // A slot whose Code begins with "1" is empty.
-        if (!record.code().startsWith(u'1')) rebuilt.pairLines << pairLine(record);
+        if (!isEmptySlot(record)) rebuilt.pairLines << pairLine(record);
     }
     sortPairLines(rebuilt.pairLines);
     rebuilt.lessons = int(rebuilt.pairLines.size());

@@ -52,8 +52,8 @@ bool RecordFile::open(const QString& windowsPath, QString* error) {
         // A missing file is created empty; one made meanwhile by another program is kept.
         QFile created(path);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !created.exists()) {
-            return fail(error,
-                        fileError(path, QStringLiteral("cannot create: ") + created.errorString()));
+            return fail(error, fileError(path, QStringLiteral("cannot create: ") +
+                                                   plainReason(created.errorString())));
         }
     }
     // Reading needs no more; the file is opened for writing by the first write.
@@ -123,14 +123,14 @@ bool RecordFile::write(int recordNo, const LessonRecord& record, QString* error)
     if (!(file_.openMode() & QIODevice::WriteOnly)) {
         file_.close();
         if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-            const QString reason = file_.errorString();
+            const QString reason = plainReason(file_.errorString());
             // Reading goes on as before.
             file_.open(QIODevice::ReadOnly);
             return fail(error, fileError(file_.fileName(), what + reason));
         }
     }
     if (!file_.seek(offsetOf(recordNo)) || !writeWhole(file_, record.bytes()) || !file_.flush()) {
-        return fail(error, fileError(file_.fileName(), what + file_.errorString()));
+        return fail(error, fileError(file_.fileName(), what + plainReason(file_.errorString())));
     }
     return true;
 }

@@ -1,5 +1,9 @@
 #include "store/settings.h"
 
+#include <QFileInfo>
+
+#include "store/file_error.h"
+#include "store/host_path.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
@@ -16,17 +20,25 @@ bool startsInViewer(const LessonRecord& settings) {
     return settings.numericValue(Field::ValueA) == 1.0;
 }
 
-bool storeListIndex(int listIndex, QString* error) {
-    // The record is read under the lock too, so that no other writer's change is lost.
-    RecordFile index;
+bool storeListIndex(int listIndex, QString* error, LessonRecord* stored) {
+    // The index is opened once the lock is had: a writer that replaced it before then has
+    // finished, and none can meanwhile.
+    const QString path = pathForWriting(kIndexPath);
+    if (!QFileInfo(path).dir().exists()) {
+        return fail(error,
+                    fileError(path, QStringLiteral("cannot open: the folder does not exist")));
+    }
     LibraryLock lock;
+    RecordFile index;
     LessonRecord settings;
-    if (!index.open(kIndexPath, error) || !lock.lock(error) ||
+    if (!lock.lock(error) || !index.open(kIndexPath, error) ||
         !index.read(kSettingsRecordNo, settings, error)) {
         return false;
     }
     settings.setField(Field::ValueB, listIndexText(listIndex));
-    return index.write(kSettingsRecordNo, settings, error);
+    if (!index.write(kSettingsRecordNo, settings, error)) return false;
+    if (stored) *stored = settings;
+    return true;
 }
 
 }  // namespace stepview::store

@@ -101,9 +101,8 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     int freeSlot = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = index.record(slot);
-        if (record.code().startsWith(u'1')) {
-            // The free-slot search of the viewer: the trimmed code exactly "1".
-            if (freeSlot == 0 && record.trimmedCode() == u"1") freeSlot = slot;
+        if (isEmptySlot(record)) {
+            if (freeSlot == 0) freeSlot = slot;
             continue;
         }
         if (record.trimmedCode().compare(code, Qt::CaseInsensitive) == 0) {

@@ -1,7 +1,9 @@
 #include <QHash>
 #include <QSet>
+#include <limits>
 
 #include "store/file_error.h"
+#include "store/file_ops.h"
 #include "store/host_path.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
@@ -41,7 +43,15 @@ void checkMedia(const FolderListing& media, int slot, const QString& code, QStri
     } kinds[] = {{".jpg", "picture"}, {".mpg", "video"}};
     for (const auto& kind : kinds) {
         const QString name = code + QLatin1String(kind.extension);
-        if (media.find(name).isEmpty()) {
+        const QString found = media.find(name);
+        QString notPlain;
+        if (!found.isEmpty() &&
+            !checkMediaFile(found, std::numeric_limits<qint64>::max(), &notPlain)) {
+            problems << notPlain + QStringLiteral(" (the %1 of lesson \"%2\", slot %3)")
+                                       .arg(QString::fromLatin1(kind.kind), code)
+                                       .arg(slot);
+        }
+        if (found.isEmpty()) {
             problems << fileError(media.hostPath() + u'/' + name,
                                   QStringLiteral("%1 of lesson \"%2\" (slot %3) is missing")
                                       .arg(QString::fromLatin1(kind.kind), code)
@@ -115,7 +125,7 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = index.record(slot);
         const QString code = record.trimmedCode();
-        if (record.code().startsWith(u'1')) {
+        if (isEmptySlot(record)) {
             if (record.code() != QLatin1String(kEmptyCode)) {
                 problems << QStringLiteral(
                                 "slot %1: code \"%2\" begins with 1 but is not the empty code "

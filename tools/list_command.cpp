@@ -17,8 +17,7 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     int lessons = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = index.record(slot);
-        // The viewer's list takes a slot whose Code begins with "1" as empty.
-        if (record.code().startsWith(u'1')) continue;
+        if (isEmptySlot(record)) continue;
         QString line = QStringLiteral("%1  %2  %3")
                            .arg(slot, 3)
                            .arg(printable(record.trimmedCode()), -12)

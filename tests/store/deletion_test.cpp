@@ -216,6 +216,7 @@ TEST_F(DeletionTest, TakesOutTheLessonOnShowAndItsMediaOnly) {
         // ValueB with the slots.
         QList<LessonRecord> packed = filled;
         packed.removeAt(c.foundSlot - 1);
+        packed.removeIf([](const LessonRecord& record) { return isEmptySlot(record); });
         for (int n = 0; n < packed.size(); ++n) {
             EXPECT_EQ(result.packedSlots[n], packed[n]) << "packed slot " << n + 1;
             for (Field field : {Field::Mark, Field::ValueA, Field::ValueB}) {

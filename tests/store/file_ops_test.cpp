@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/paths.h"
 #include "store/file_ops.h"
@@ -124,6 +125,23 @@ TEST(LibraryPathsTest, SafeCodesNameTheirMediaFiles) {
         EXPECT_EQ(mediaPath(safe, QStringLiteral(".mpg")),
                   QStringLiteral("c:\\cvglim\\av\\") + safe + QStringLiteral(".mpg"));
     }
+}
+
+TEST_F(FileOpsTest, OnlyRegularMediaFilesAreOpened) {
+    const QString picture = onDrive(QStringLiteral("cvglim/av/B-1.jpg"));
+    QString error;
+    EXPECT_TRUE(checkMediaFile(picture, kMaxPictureBytes, &error));  // missing: said where loaded
+    ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+    EXPECT_FALSE(checkMediaFile(picture, kMaxPictureBytes, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("B-1.jpg: not a regular file")))
+        << error.toStdString();
+    ASSERT_TRUE(QFile::remove(picture));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), picture));
+    EXPECT_FALSE(checkMediaFile(picture, kMaxPictureBytes, &error));
+    ASSERT_TRUE(QFile::remove(picture));
+    writeFile(QStringLiteral("cvglim/av/B-1.jpg"), "jpeg");
+    EXPECT_TRUE(checkMediaFile(picture, kMaxPictureBytes, &error));
+    EXPECT_FALSE(checkMediaFile(picture, 3, &error));
 }
 
 TEST_F(FileOpsTest, MediaWrittenInUpperCaseIsFound) {

@@ -41,6 +41,11 @@ TEST(LessonListEntry, TextIsCodeFieldTabsDashAndWholeDescription) {
     const LessonRecord home = withCodeLeftAligned(lesson("  A-0", "Basic step"));
     EXPECT_EQ(listEntryText(home),
               "A-0" + QString(9, u' ') + "\t\t- Basic step" + QString(70, u' '));
+    // Control characters show as blanks, so that an entry stays one line.
+    const LessonRecord lineEnds = withCodeLeftAligned(lesson("C-1", "Two\r\nlines\t!"));
+    EXPECT_EQ(listEntryText(lineEnds),
+              "C-1" + QString(9, u' ') + "\t\t- Two  lines !" + QString(68, u' '));
+    EXPECT_EQ(lineEnds.description().left(12), "Two\r\nlines\t!");
     const LessonRecord longCode = withCodeLeftAligned(lesson("B-1234", "Turn"));
     EXPECT_EQ(listEntryText(longCode),
               "B-1234" + QString(6, u' ') + "\t- Turn" + QString(76, u' '));

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <QLockFile>
+#include <QThread>
+#include <future>
 
+#include "store/file_error.h"
 #include "store/file_ops.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
+#include "store/rebuild.h"
 #include "store/record_file.h"
 #include "store/settings.h"
 #include "tests/store/file_faults.h"
@@ -138,6 +142,34 @@ TEST_F(RecordFileFaultTest, AFullDiskLeavesTheIndexAsItWasAndSaysWhy) {
     EXPECT_EQ(allFiles(), QStringList({indexFile}));
 }
 
+TEST_F(RecordFileFaultTest, AFullDiskIsNamedAsTheReasonWhereverAWriteFails) {
+    // The system's reason, never "Unknown error", and never a lock said to be in use.
+    writeFile(indexFile, wholeIndex(settingsWith("0")));
+    {
+        FileSizeLimit limit(8);
+        LibraryLock lock;
+        QString error;
+        EXPECT_FALSE(lock.lock(&error));
+        EXPECT_TRUE(
+            error.contains(QStringLiteral("wd.lock: cannot lock the library: File too large")))
+            << error.toStdString();
+    }
+    {
+        FileSizeLimit limit(64 * 1024);
+        const RebuildResult sorted = rebuildIndex();
+        EXPECT_FALSE(sorted.ok);
+        EXPECT_TRUE(sorted.error.contains(QStringLiteral("wc.ddt: cannot write: File too large")))
+            << sorted.error.toStdString();
+    }
+    EXPECT_EQ(readFile(indexFile), wholeIndex(settingsWith("0")));
+    // A full disk is said plainly.
+    EXPECT_EQ(systemReason(ENOSPC), QStringLiteral("no space left on the disk"));
+    EXPECT_EQ(plainReason(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+              QStringLiteral("no space left on the disk"));
+    EXPECT_EQ(plainReason(QStringLiteral("Permission denied")),
+              QStringLiteral("Permission denied"));
+}
+
 TEST_F(RecordFileFaultTest, AWriteRefusesAnIndexReplacedSinceItWasOpened) {
     writeFile(indexFile, wholeIndex(settingsWith("0")));
     RecordFile index;
@@ -153,6 +185,23 @@ TEST_F(RecordFileFaultTest, AWriteRefusesAnIndexReplacedSinceItWasOpened) {
         << error.toStdString();
     index.close();
     EXPECT_EQ(readFile(indexFile), wholeIndex(settingsWith("1")));
+}
+
+TEST_F(RecordFileFaultTest, TheListIndexGoesIntoAnIndexReplacedWhileItWaitedForTheLock) {
+    writeFile(indexFile, wholeIndex(settingsWith("0")));
+    QLockFile other(onDrive(QStringLiteral("cvglim/wd/wd.lock")));
+    ASSERT_TRUE(other.tryLock(0));
+    QString error;
+    auto stored = std::async(std::launch::async, [&] { return storeListIndex(6, &error); });
+    // The other writer replaces the index while the store waits for it, then lets go.
+    QThread::msleep(300);
+    QString replaceError;
+    ASSERT_TRUE(
+        replaceFileContent(onDrive(indexFile), wholeIndex(settingsWith("1")), &replaceError));
+    other.unlock();
+    EXPECT_TRUE(stored.get()) << error.toStdString();
+    const QByteArray after = readFile(indexFile);
+    EXPECT_EQ(after.mid(1009798 + 13, 8), QByteArray("1   6   "));
 }
 
 TEST_F(RecordFileFaultTest, ARelativeDriveRootHoldsWhenTheProgramChangesFolder) {

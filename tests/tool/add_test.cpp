@@ -23,19 +23,20 @@ protected:
 };
 
 TEST_F(AddTest, EntersTheLessonIntoTheFirstFreeSlotWithItsMedia) {
-    // Slot 2 begins with "1" without being exactly "1": not taken as free.
+    // Slot 2 begins with "1" without being exactly "1": an empty slot all the same, as the
+    // viewer's list takes it, so it is the first free one.
     makeLibrary({"A-0", "1x"});
-    LessonRecord slot3 = record(3);
-    slot3.setField(Field::ValueB, QStringLiteral("7"));
-    slot3.setField(Field::Mark, QStringLiteral("m"));
+    LessonRecord slot2 = record(2);
+    slot2.setField(Field::ValueB, QStringLiteral("7"));
+    slot2.setField(Field::Mark, QStringLiteral("m"));
     QByteArray bytes = index();
-    bytes.replace(2 * 101, 101, slot3.bytes());
+    bytes.replace(101, 101, slot2.bytes());
     writeFile(QStringLiteral("cvglim/wd/wd.ddt"), bytes);
 
     const CommandRun added = add(QStringLiteral("B-1"), QStringLiteral("Cross body, with a turn"));
     EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
-    EXPECT_EQ(added.outLines(), QStringList({"added \"B-1\" in slot 3"}));
-    const LessonRecord entered = record(3);
+    EXPECT_EQ(added.outLines(), QStringList({"added \"B-1\" in slot 2"}));
+    const LessonRecord entered = record(2);
     EXPECT_EQ(entered.code(), QStringLiteral("B-1         "));
     EXPECT_EQ(entered.description().trimmed(), QStringLiteral("Cross body, with a turn"));
     EXPECT_EQ(entered.field(Field::ValueB), QStringLiteral("7   "));
@@ -44,8 +45,8 @@ TEST_F(AddTest, EntersTheLessonIntoTheFirstFreeSlotWithItsMedia) {
     EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.mpg")), QByteArray("MPEG of the lesson"));
     // Everything else of the index is as it was.
     const QByteArray after = index();
-    EXPECT_EQ(after.left(202), bytes.left(202));
-    EXPECT_EQ(after.mid(303), bytes.mid(303));
+    EXPECT_EQ(after.left(101), bytes.left(101));
+    EXPECT_EQ(after.mid(202), bytes.mid(202));
 }
 
 TEST_F(AddTest, AFreshLibraryTakesTheHomeLessonInSlot1) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <functional>
@@ -55,6 +56,14 @@ TEST_F(CheckTest, ReportsEachProblemOnItsOwnLine) {
          [&] { removeMedia("B-1.mpg"); },
          "video of lesson \"B-1\" (slot 2) is missing"},
         {"unsafe", {"A-0", "..\\x"}, 9999, {}, "slot 2: code \"..\\x\" is unsafe"},
+        {"fifo picture",
+         {"A-0", "B-1"},
+         9999,
+         [&] {
+             removeMedia("B-1.jpg");
+             ::mkfifo(QFile::encodeName(onDrive("cvglim/av/B-1.jpg")).constData(), 0600);
+         },
+         "B-1.jpg: not a regular file (the picture of lesson \"B-1\", slot 2)"},
         {"blank", {"A-0", " "}, 9999, {}, "slot 2: blank code"},
         {"home", {"B-1"}, 9999, {}, "no home lesson \"A-0\""},
         {"size", {"A-0"}, 9999, [&] { appendToIndex("12345"); }, "not a multiple of 101"},
