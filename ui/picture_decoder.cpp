@@ -1,6 +1,13 @@
 #include "ui/picture_decoder.h"
 
+#include <QFile>
 #include <QImageReader>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <system_error>
@@ -9,8 +16,34 @@ namespace stepview::ui {
 
 namespace {
 
+// Pictures are shown stretched to boxes of a few hundred pixels: a larger one is decoded
+// scaled down to fit this square (JPEG files are decoded at the smaller size itself), so
+// that no picture is refused for the memory its full size would take.
+constexpr int kLargestSide = 4096;
+
 QImage readImage(const QString& hostPath) {
-    return QImageReader(hostPath).read();
+#ifdef Q_OS_UNIX
+    // Only a regular file is read: a FIFO or a device put in a picture's place would never
+    // end.
+    const int fd =
+        ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QImageReader reader(&file);
+#else
+    QImageReader reader(hostPath);
+#endif
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kLargestSide || size.height() > kLargestSide)) {
+        reader.setScaledSize(size.scaled(kLargestSide, kLargestSide, Qt::KeepAspectRatio));
+    }
+    return reader.read();
 }
 
 }  // namespace

@@ -7,13 +7,9 @@
 
 namespace stepview {
 
-namespace {
-const QString kEmptyTrimmedCode = QStringLiteral("1");
-}  // namespace
-
 std::optional<QString> ViewerScreen::shownLessonCode() const {
     const auto entry = store::entryOf(lessonTable, currentSlot);
-    if (!entry || entry->trimmedCode == kEmptyTrimmedCode) return std::nullopt;
+    if (!entry || store::isEmptySlotCode(entry->trimmedCode)) return std::nullopt;
     return entry->trimmedCode;
 }
 
@@ -131,7 +127,7 @@ void ViewerScreen::rebuildAfterDeletion() {
     }
     lessonList->setFocus();
     // The list is empty now: the stored list position is -1.
-    if (!storeListPosition()) return;
+    storeListPosition();
     loadLessons();
 }
 

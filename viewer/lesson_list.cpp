@@ -26,6 +26,7 @@ void ViewerScreen::loadLessons() {
     }
     lessonTable = scan.table;
     lessonList->addItems(scan.entries);
+    entrySlots = scan.entrySlots;
     currentRecord = scan.lastRecord;
 
     currentSlot = static_cast<qint16>(store::firstLessonSlot(lessonTable));

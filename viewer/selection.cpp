@@ -4,14 +4,22 @@
 #include <QPixmap>
 
 #include "platform/paths.h"
+#include "store/file_ops.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
 #include "viewer/viewer_screen.h"
 
 namespace stepview {
 
+int ViewerScreen::slotOfListPosition(int position) const {
+    if (position < 0) return 0;
+    // Each entry selects the slot it was read from, also where a gap lies between lessons.
+    if (position < entrySlots.size()) return entrySlots[position];
+    return position + 1;
+}
+
 bool ViewerScreen::readSelectedSlot() {
-    currentSlot = static_cast<qint16>(qMax(lessonList->listPosition() + 1, 1));
+    currentSlot = static_cast<qint16>(qMax(slotOfListPosition(lessonList->listPosition()), 1));
     store::RecordFile index;
     store::LessonRecord read;
     QString error;
@@ -24,13 +32,13 @@ bool ViewerScreen::readSelectedSlot() {
 
 void ViewerScreen::showCodeCaption() {
     if (const auto entry = store::entryOf(lessonTable, currentSlot)) {
-        codeCaption->setCaption(u' ' + entry->trimmedCode + u' ');
+        codeCaption->setCaption(u' ' + store::shownOnOneLine(entry->trimmedCode) + u' ');
     }
 }
 
 void ViewerScreen::showCaptions() {
     showCodeCaption();
-    descriptionCaption->setCaption(currentRecord.description());
+    descriptionCaption->setCaption(store::shownOnOneLine(currentRecord.description()));
 }
 
 void ViewerScreen::showPictures() {
@@ -45,7 +53,14 @@ void ViewerScreen::showPictures() {
         smallPicture->clear();
         return;
     }
-    const auto picture = pictureDecoder_.decode(platform::findPath(path));
+    // Only a regular file is read: a FIFO or a device would hold the viewer for ever.
+    const QString file = platform::findPath(path);
+    if (!store::checkMediaFile(file, store::kMaxPictureBytes, nullptr)) {
+        lessonPicture->clear();
+        smallPicture->clear();
+        return;
+    }
+    const auto picture = pictureDecoder_.decode(file);
     lessonPicture->setPicture(picture);
     smallPicture->setPicture(picture);
 }
@@ -72,7 +87,7 @@ void ViewerScreen::lessonSelected() {
     sortPicture->setVisible(true);
     splash->setVisible(false);
 
-    currentSlot = static_cast<qint16>(lessonList->listPosition() + 1);
+    currentSlot = static_cast<qint16>(slotOfListPosition(lessonList->listPosition()));
     lastSelectedSlot = currentSlot;
     if (currentSlot <= 0) currentSlot = 1;
     readSelectedSlot();

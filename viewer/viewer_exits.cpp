@@ -1,8 +1,10 @@
 // The stop action, storeListPosition and the three ways out of the viewer. Ending the program at
 // once runs no unload handling, so the Main Menu button stops the player and stores the list
 // position itself before it hands over to the main menu.
+#include <QDebug>
 #include "store/library_paths.h"
-#include "store/record_file.h"
+
+#include "store/settings.h"
 #include "viewer/viewer_screen.h"
 
 namespace stepview {
@@ -56,21 +58,13 @@ bool ViewerScreen::storeListPosition() {
     repeatOffButton->setVisible(false);
     repeatExitPicture->setVisible(false);
 
-    // The list position goes into ValueB of the settings record; the record's other fields
-    // are written back as read.
+    // The list position goes into ValueB of the settings record, read and written under the
+    // library lock; the record's other fields are written back as read. The position is no
+    // reason to keep the user in the viewer: a failure is noticed and the way out goes on.
     QString error;
-    store::RecordFile index;
-    bool stored = index.open(store::kIndexPath, &error) &&
-                  index.read(store::kSettingsRecordNo, currentRecord, &error);
-    if (stored) {
-        currentRecord.setField(store::Field::ValueB,
-                               store::listIndexText(lessonList->currentRow()));
-        stored = index.write(store::kSettingsRecordNo, currentRecord, &error);
-    }
-    index.close();
-    if (!stored) {
-        // error names the index file and what went wrong.
-        program_.os.exit.fail(QStringLiteral("Cannot store the list position in ") + error);
+    if (!store::storeListIndex(lessonList->currentRow(), &error, &currentRecord)) {
+        // error names the file and what went wrong.
+        qWarning().noquote() << QStringLiteral("Cannot store the list position in ") + error;
         return false;
     }
     return true;
@@ -83,7 +77,7 @@ void ViewerScreen::relaunch() {
 // The Main Menu button.
 void ViewerScreen::mainMenuClicked() {
     stopAction();
-    if (!storeListPosition()) return;
+    storeListPosition();
     relaunch();
 }
 
@@ -97,7 +91,7 @@ void ViewerScreen::indexFullNoticeClicked() {
 void ViewerScreen::onUnload() {
     player->controls().stop();
     stopAction();
-    if (!storeListPosition()) return;
+    storeListPosition();
     program_.endOnUnloadTest();
 }
 

@@ -113,6 +113,8 @@ public:
     // The viewer's one record buffer: every read and write of the index passes through it.
     store::LessonRecord currentRecord;
     store::LessonTable lessonTable;
+    // The slot of each entry of lessonList, in list order.
+    QList<int> entrySlots;
     qint16 listOffset = 0;  // read from ValueB of record 1 when the list position is set
 
     // The stop action (a click on `stopButton`): resets the play mode, the player and the mute,
@@ -120,8 +122,9 @@ public:
     void stopAction();
 
     // Shuts the player down, resets the auto-repeat slot and stores the list position of
-    // lessonList in ValueB of the settings record. When the index cannot be opened or written
-    // the program is ended with a report and false is returned: the caller stops at once.
+    // lessonList in ValueB of the settings record (currentRecord then holds the record as
+    // written). When it cannot be stored, says so in a one-line notice and returns false; the
+    // caller goes on.
     bool storeListPosition();
 
     // Fills the lesson table and the list from the index, shows the first lesson and ends
@@ -222,6 +225,9 @@ private:
     // Starts the main menu's executable afresh and ends the program.
     void relaunch();
 
+    // The slot a list position stands for: its entry's slot; 0 for no entry. A position
+    // without a known slot stands for slot position + 1.
+    int slotOfListPosition(int position) const;
     // currentSlot from the list position (1 when no entry is selected), its record read into
     // currentRecord with the code moved to the left. False when the index cannot be read.
     bool readSelectedSlot();

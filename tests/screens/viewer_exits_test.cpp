@@ -7,7 +7,34 @@ namespace stepview::testing {
 namespace {
 
 const QString kStepview1 = QStringLiteral("c:\\cvglim\\stepview1.exe");
+
 const QString kVideo = QStringLiteral("c:\\cvglim\\av\\A-0.mpg");
+
+// The warnings the program writes to the standard error while it lives.
+class Notices {
+public:
+    Notices() {
+        active_ = this;
+        previous_ = qInstallMessageHandler(&Notices::take);
+    }
+    ~Notices() {
+        qInstallMessageHandler(previous_);
+        active_ = nullptr;
+    }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+    QStringList lines;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        // The platform's own warnings ("does not support raise()") are not the program's.
+        if (type == QtWarningMsg && active_ && message.startsWith(QStringLiteral("Cannot "))) {
+            active_->lines << message;
+        }
+    }
+    static inline Notices* active_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
 
 // ---------------------------------------------------------------------------------------
 // The stop action
@@ -175,17 +202,21 @@ TEST_P(RepoffTest, ShutsPlayerDownAndResetsAutoRepeatSlot) {
     EXPECT_FALSE(viewer->unmuteButton->isHidden());
 }
 
-TEST_P(RepoffTest, MissingIndexFolderEndsProgramWithReport) {
+TEST_P(RepoffTest, AFailureIsANoticeAndTheProgramGoesOn) {
+    Notices notices;
     ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim/wd"))).removeRecursively());
 
     EXPECT_FALSE(viewer->storeListPosition());
 
-    ASSERT_EQ(doubles.exit.failures.size(), 1);
-    const QString report = doubles.exit.failures.first();
-    EXPECT_TRUE(report.startsWith(QStringLiteral("Cannot store the list position in ")));
-    EXPECT_TRUE(report.contains(QDir::toNativeSeparators(platform::hostPath(store::kIndexPath)),
+    EXPECT_TRUE(doubles.exit.failures.isEmpty());
+    EXPECT_FALSE(doubles.exit.ending());
+    ASSERT_EQ(notices.lines.size(), 1);
+    const QString notice = notices.lines.first();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Cannot store the list position in ")));
+    EXPECT_FALSE(notice.contains(u'\n'));
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(platform::hostPath(store::kIndexPath)),
                                 Qt::CaseInsensitive))
-        << report.toStdString();
+        << notice.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -212,15 +243,17 @@ TEST_P(WaysOutTest, MainMenuButtonStopsStoresStartsStepview1AndEnds) {
     EXPECT_TRUE(doubles.exit.failures.isEmpty());
 }
 
-TEST_P(WaysOutTest, MainMenuButtonStartsNothingWhenListPositionCannotBeStored) {
+TEST_P(WaysOutTest, MainMenuButtonGoesOnWhenListPositionCannotBeStored) {
+    Notices notices;
     showViewer();
     ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim/wd"))).removeRecursively());
 
     viewer->mainMenuButton->clicked();
 
-    EXPECT_EQ(doubles.exit.failures.size(), 1);
-    EXPECT_TRUE(doubles.launcher.started.isEmpty());
-    EXPECT_EQ(doubles.exit.ends, 0);
+    EXPECT_TRUE(doubles.exit.failures.isEmpty());
+    EXPECT_EQ(notices.lines.size(), 1);
+    EXPECT_EQ(doubles.launcher.started, QStringList{kStepview1});
+    EXPECT_EQ(doubles.exit.ends, 1);
 }
 
 TEST_P(WaysOutTest, FailedStartOfStepview1EndsWithReport) {
@@ -285,20 +318,22 @@ TEST_P(WaysOutTest, ClosingWindowStopsStoresAndEndsWhenAskedTo) {
     }
 }
 
-TEST_P(WaysOutTest, UnloadEndsProgramWhenListPositionCannotBeStored) {
+TEST_P(WaysOutTest, UnloadGoesOnWhenListPositionCannotBeStored) {
     for (const bool endOnUnload : {true, false}) {
         SCOPED_TRACE(endOnUnload);
         restart();
         showViewer();
         program->endOnUnload = endOnUnload;
         ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim/wd"))).removeRecursively());
+        Notices notices;
 
         viewer->unloadForm();
 
-        // The report ends the program; the endOnUnload test is not reached.
-        EXPECT_EQ(doubles.exit.failures.size(), 1);
-        EXPECT_EQ(doubles.exit.ends, 0);
-        EXPECT_EQ(program->endOnUnload, endOnUnload);
+        // A notice, then the endOnUnload test as always.
+        EXPECT_TRUE(doubles.exit.failures.isEmpty());
+        EXPECT_EQ(notices.lines.size(), 1);
+        EXPECT_EQ(doubles.exit.ends, endOnUnload ? 1 : 0);
+        EXPECT_TRUE(program->endOnUnload);
         EXPECT_TRUE(doubles.launcher.started.isEmpty());
     }
 }

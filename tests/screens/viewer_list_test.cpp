@@ -2,6 +2,8 @@
 // the selection event, Enter, Previous and Next, the full index, and libraries with no
 // lesson, missing pictures or unsafe codes.
 
+#include <sys/stat.h>
+
 #include "library_viewer_fixture.h"
 #include "store/lesson_table.h"
 
@@ -258,6 +260,45 @@ TEST_P(ViewerListTest, DescriptionsStartInOneColumnUnderTheirHeading) {
                           heading.caption().left(heading.caption().indexOf("Short")));
     const int listX = list.x() + list.visualItemRect(list.item(0)).x();
     EXPECT_NEAR(listX + column, headingX, 4);
+}
+
+TEST_P(ViewerListTest, ControlCharactersShowAsBlanks) {
+    // A description holding a line end stays on its own row and caption.
+    writeLessons({"A-0"});
+    store::RecordFile index;
+    store::LessonRecord home;
+    ASSERT_TRUE(index.open(store::kIndexPath, nullptr) && index.read(1, home, nullptr));
+    home.setField(store::Field::Description, QStringLiteral("Two\r\nlines"));
+    ASSERT_TRUE(index.write(1, home, nullptr));
+    index.close();
+    viewer.reset();
+    makeViewer();
+    showViewer();
+    EXPECT_FALSE(viewer->lessonList->item(0)->text().contains(u'\n'));
+    EXPECT_TRUE(viewer->lessonList->item(0)->text().contains(QStringLiteral("- Two  lines")));
+    EXPECT_TRUE(viewer->descriptionCaption->caption().startsWith(QStringLiteral("Two  lines")));
+}
+
+TEST_P(ViewerListTest, APictureThatIsNoPlainFileIsRefusedNeverWaitedFor) {
+    // A FIFO in the picture's place would hold the viewer for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive.filePath("cvglim/av/A-0.jpg")).constData(), 0600),
+              0);
+    open({"A-0"});
+    EXPECT_EQ(shownCode(), "A-0");
+    EXPECT_TRUE(viewer->lessonPicture->picture().isNull());
+    EXPECT_TRUE(viewer->smallPicture->picture().isNull());
+}
+
+TEST_P(ViewerListTest, AVeryLargePictureShowsScaled) {
+    QImage large(8190, 8190, QImage::Format_RGB888);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(drive.filePath("cvglim/av/A-0.jpg"), "JPG"));
+    large = QImage();
+    open({"A-0"});
+    const QPixmap shown = viewer->lessonPicture->picture();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), 4096);
+    EXPECT_EQ(shown.toImage().pixelColor(10, 10).red() > 200, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ViewerListTest,

@@ -93,6 +93,22 @@ TEST_P(SortDeleteTest, DeleteOpensThePromptAndNoClosesIt) {
     EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1", "C-2"}));
 }
 
+TEST_P(SortDeleteTest, EveryRowSelectsItsOwnSlotAcrossAnEmptySlot) {
+    // Slot 2 is empty (blanks, then "1"): the list leaves it out, and the rows after it
+    // still select their own lessons, for showing and for deleting.
+    open({"A-0", "   1", "B-1", "C-1"});
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1", "C-1"}));
+    viewer->lessonList->setListPosition(2);
+    EXPECT_EQ(shownCode(), "C-1");
+    EXPECT_EQ(shownDescription(), "About C-1");
+    clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+    clickWindowAt(viewer.get(), centreOf(viewer->deleteYes));
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1"}));
+    // The sort keeps the home lesson first.
+    clickWindowAt(viewer.get(), centreOf(viewer->sortPicture));
+    EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1"}));
+}
+
 TEST_P(SortDeleteTest, HomeLessonShowsItsMessageInstead) {
     open({"A-0", "a-0"});
     clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
