@@ -3,6 +3,7 @@
 
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
+#include "assets/viewer_panel.h"
 
 namespace stepview::assets {
 
@@ -12,8 +13,7 @@ using namespace kit;
 
 // The light grey, slightly raised panel that frames a picture area or the right column. Its
 // shadow stays short, so it never reaches the icon row just below.
-void paintFrame(QPainter& p, const QRect& around, qreal border) {
-    const QRectF r = QRectF(around).adjusted(-border, -border, border, border);
+void paintFrame(QPainter& p, const QRectF& r, qreal border) {
     QLinearGradient grey(r.topLeft(), r.bottomLeft());
     grey.setColorAt(0, QColor(0xDC, 0xE1, 0xE9));
     grey.setColorAt(1, colour::kPanelGrey);
@@ -46,14 +46,25 @@ void paintHeading(QPainter& p, const QRectF& box) {
                rule);
 }
 
+qreal panelBorder(const QRect& picture, const QRect& column) {
+    return std::max(4.0, std::min(picture.top(), column.top()) / 22.0);
+}
+
+// Where the controls come closer to an edge of the window than the border, the panel ends at
+// that edge.
+QRectF viewerPanel(QSize client, const QRect& around, qreal border) {
+    const QRectF panel = QRectF(around).adjusted(-border, -border, border, border);
+    return panel.intersected(QRectF(QPointF(), QSizeF(client)));
+}
+
 void paintViewer(QPainter& p, QSize size, QSize client, QRect picture, QRect column) {
     const int top = std::min(picture.top(), column.top());
     // Plain blue from the panels down, so the icon row's squares blend into the field.
     paintGround(p, size, client, qreal(top) / size.height(), false);
 
-    const qreal border = std::max(4.0, top / 22.0);
-    paintFrame(p, picture, border);
-    paintFrame(p, column, border);
+    const qreal border = panelBorder(picture, column);
+    paintFrame(p, viewerPanel(client, picture, border), border);
+    paintFrame(p, viewerPanel(client, column, border), border);
 
     const qreal band = top - border;  // the field above the panels
     paintLogo(p, QRectF(0, band * 0.16, client.width(), band * 0.64));
@@ -71,6 +82,10 @@ void paintViewer(QPainter& p, QSize size, QSize client, QRect picture, QRect col
 }
 
 }  // namespace
+
+QRectF viewerPanel(QSize client, QRect around, QRect picturePanel, QRect rightColumn) {
+    return viewerPanel(client, around, panelBorder(picturePanel, rightColumn));
+}
 
 QPixmap viewerBackground(QSize size, QSize client, QRect picturePanel, QRect rightColumn) {
     const QString key = QStringLiteral("stepview/viewer/%1x%2/%3/%4")

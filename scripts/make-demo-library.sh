@@ -91,7 +91,7 @@ with the arrow keys and press Enter) to choose a lesson. The large area on the l
 shows the lesson's picture and, when you play it, its video.
 
 The buttons along the bottom, from left to right:
-  Main Menu       back to the main menu (the viewer remembers the selected lesson)
+  Main Menu       back to the main menu
   Last Lesson     the previous lesson in the list
   Next Lesson     the next lesson in the list
   Play Lesson     play the video of the selected lesson
@@ -102,7 +102,8 @@ The buttons along the bottom, from left to right:
   Rotate All      play every lesson in turn, one after the other (Exit Rotate ends it)
   Sort Lesson     sort the lesson list by lesson code
   Delete Lesson   delete the selected lesson with its picture and video; you are
-                  asked first (YES / NO). The home lesson A-0 cannot be deleted.
+                  asked first (YES / NO; Esc answers NO). The home lesson A-0
+                  cannot be deleted.
 
 The library holds up to 999 lessons. When it is full a message asks you to delete
 some lessons; click the message to continue.

@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,22 @@ bool syncFolder(const QString& folder, QString* error) {
     Q_UNUSED(error);
 #endif
     return true;
+}
+
+// Whether two paths name one file on this file system: on one that ignores letter case,
+// "B-2.jpg" and "b-2.jpg" do. Both must exist; a link is compared as itself.
+bool sameFile(const QString& a, const QString& b) {
+#ifdef Q_OS_UNIX
+    struct stat first {};
+    struct stat second {};
+    if (::lstat(QFile::encodeName(a).constData(), &first) != 0 ||
+        ::lstat(QFile::encodeName(b).constData(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#else
+    return QFileInfo::exists(a) && QFileInfo::exists(b) && a.compare(b, Qt::CaseInsensitive) == 0;
+#endif
 }
 
 }  // namespace
@@ -147,9 +164,17 @@ QStringList deleteMediaOf(const QString& trimmedCode, const QStringList& keepCod
     if (!isSafeCode(trimmedCode)) return {};
     const QDir folder(platform::findPath(kMediaFolder));
     const QString prefix = trimmedCode + u'.';
-    const auto kept = [&keepCodes](const QString& name) {
+    // A file is another lesson's when its name is that lesson's code and an extension. One
+    // named exactly as the deleted lesson's goes, unless the file system gives the other
+    // lesson's own name to this very file ("b-2.jpg" is "B-2.jpg" where letter case is
+    // ignored).
+    const auto kept = [&](const QString& name) {
         for (const QString& code : keepCodes) {
-            if (name.startsWith(code + u'.', Qt::CaseInsensitive)) return true;
+            if (!name.startsWith(code + u'.', Qt::CaseInsensitive)) continue;
+            if (!name.startsWith(prefix) ||
+                sameFile(folder.filePath(name), folder.filePath(code + name.mid(code.size())))) {
+                return true;
+            }
         }
         return false;
     };

@@ -58,8 +58,11 @@ void deleteExportFile();
 
 // Deletes every file of MediaFolder named code + "." + any extension, the name compared
 // without regard to letter case, and returns the host paths of the files deleted. A file
-// that belongs to one of keepCodes (its name is that code + "." + any extension: "A-1.5.jpg"
-// for "A-1.5" when "A-1" goes) is kept. A file that cannot be deleted is skipped, and named
+// that belongs to one of keepCodes is kept: its name is that code + "." + any extension
+// ("A-1.5.jpg" for "A-1.5" when "A-1" goes), and where the name is exactly the deleted
+// code's, the file system also finds this file under the kept code's own name (so "B-2.jpg"
+// goes beside a remaining "b-2" where letter case makes two names, and stays where it
+// does not). A file that cannot be deleted is skipped, and named
 // with the reason in failures where the caller asks for them. Nothing is deleted for an
 // unsafe code.
 QStringList deleteMediaOf(const QString& trimmedCode, const QStringList& keepCodes = {},

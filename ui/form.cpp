@@ -33,16 +33,32 @@ Form::Form(const QString& caption, TwipsSize windowSize)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QPoint Form::centredFramePosition(const QRect& area, const QSize& frame) {
+namespace {
+
+// One axis of framePosition(): where the frame starts, given where it would start centred,
+// the client area's offset in it and its length, and the area's start and length.
+int placeOnAxis(int centred, int clientOffset, int clientLength, int areaStart, int areaLength) {
+    int client = centred + clientOffset;
+    if (client + clientLength > areaStart + areaLength)
+        client = areaStart + areaLength - clientLength;
+    if (client < areaStart) client = areaStart;
+    return client - clientOffset;
+}
+
+}  // namespace
+
+QPoint Form::framePosition(const QRect& area, const QRect& frame, const QRect& client) {
     const int left = area.left() + (area.width() - frame.width()) / 2;
-    const int top = area.top() + (area.height() - frame.height()) / 2;
-    return {left, qMax(top, area.top())};
+    const int top = qMax(area.top() + (area.height() - frame.height()) / 2, area.top());
+    return {
+        placeOnAxis(left, client.left() - frame.left(), client.width(), area.left(), area.width()),
+        placeOnAxis(top, client.top() - frame.top(), client.height(), area.top(), area.height())};
 }
 
 void Form::centreOnScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // A window's position is its frame's.
-        move(centredFramePosition(screen->geometry(), frameGeometry().size()));
+        move(framePosition(screen->availableGeometry(), frameGeometry(), geometry()));
     }
 }
 

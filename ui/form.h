@@ -38,9 +38,12 @@ public:
     // A picture drawn unscaled from the top-left corner of the client area, over white.
     void setBackground(const QPixmap& picture);
 
-    // Where a window frame of the given size stands centred on a screen area; a frame taller
-    // than the area keeps its top (the title bar) on the area.
-    static QPoint centredFramePosition(const QRect& area, const QSize& frame);
+    // Where a window's frame stands on a screen's available area: centred, then moved where
+    // needed so that the whole client area lies on the area (the frame may then go past its
+    // edges), the top of the frame (the title bar) kept on the area where there is room. A
+    // client area larger than the area keeps its top-left corner on it. frame and client are
+    // in the same coordinates.
+    static QPoint framePosition(const QRect& area, const QRect& frame, const QRect& client);
 
 signals:
     void unloaded();

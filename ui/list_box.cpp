@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace stepview::ui {
 
@@ -58,6 +61,36 @@ ListBox::ListBox(QWidget* parent, TwipsRect geometry) : QListWidget(parent) {
     setTextElideMode(Qt::ElideNone);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    connect(this, &QListWidget::currentRowChanged, this, &ListBox::rowChanged);
+}
+
+void ListBox::highlightListPosition() {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListBox::rowChanged() {
+    if (handlingInput_ > 0) {
+        positionChanged_ = true;
+        return;
+    }
+    highlightListPosition();
+    emit entryChosen(currentRow());
+}
+
+template <typename Handle>
+void ListBox::handleInput(Handle handle, bool alwaysTell) {
+    const bool outer = handlingInput_ == 0;
+    if (outer) positionChanged_ = false;
+    ++handlingInput_;
+    handle();
+    --handlingInput_;
+    if (!outer) return;
+    // The item view moves the list position before it highlights the entry: both are done
+    // now. A Ctrl click may have taken the highlight off the entry: it stays on it.
+    highlightListPosition();
+    if (std::exchange(positionChanged_, false) || alwaysTell) emit entryChosen(currentRow());
 }
 
 int ListBox::tabStopDistance() const {
@@ -100,7 +133,22 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         emit enterPressed();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    handleInput([&] { QListWidget::keyPressEvent(event); });
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+    // A click on an entry is a selection, the entry already selected included.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const bool onEntry = event->button() == Qt::LeftButton && at.isValid();
+    handleInput([&] { QListWidget::mousePressEvent(event); }, onEntry && at.row() == currentRow());
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    handleInput([&] { QListWidget::mouseMoveEvent(event); });
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    handleInput([&] { QListWidget::mouseReleaseEvent(event); });
 }
 
 }  // namespace stepview::ui

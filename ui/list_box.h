@@ -10,7 +10,7 @@
 // of all entries line up whatever the width of the first; a first column that reaches the
 // stop pushes its second column on to the next default tab stop (every 8 average characters
 // of the list's font). Setting the list position to an entry that does not exist changes
-// nothing.
+// nothing. The entry highlighted is always the one at the list position.
 namespace stepview::ui {
 
 class ListBox : public QListWidget {
@@ -30,20 +30,37 @@ public:
     // The selected entry, 0 for the first, -1 for none.
     int listPosition() const { return currentRow(); }
     // Selects entry position (-1: none). False, and nothing changes, when there is no such
-    // entry. A change of the position emits currentRowChanged.
+    // entry. A change of the position emits entryChosen.
     bool setListPosition(int position);
-    // Removes every entry without emitting currentRowChanged.
+    // Removes every entry without emitting entryChosen.
     void clearEntries();
 
 signals:
+    // The list's selection event: every change of the list position (by code, the keys or
+    // the mouse), and a click on the entry already selected. A change made by the mouse or
+    // the keys is told once the list has handled that input whole, so that whatever the
+    // receiver does meanwhile (a play that handles later clicks) finds the entry highlighted
+    // and the list done with the input.
+    void entryChosen(int position);
     // Enter (Return or the keypad's Enter) pressed while the list has the keyboard focus.
     void enterPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Runs the list's own handling of an input event, then tells of the change of position
+    // it made (or, with alwaysTell, of the entry it reached).
+    template <typename Handle>
+    void handleInput(Handle handle, bool alwaysTell = false);
+    void rowChanged();
+    void highlightListPosition();
     int columnStop_ = 0;
+    int handlingInput_ = 0;
+    bool positionChanged_ = false;
 };
 
 }  // namespace stepview::ui

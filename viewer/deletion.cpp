@@ -36,6 +36,20 @@ void ViewerScreen::deleteClicked() {
         deleteYes->setVisible(false);
         deleteNo->setVisible(false);
     }
+    // Whatever shows over the picture area (the player after a play, a notice) lies behind
+    // the prompt and the message while they are open.
+    for (QWidget* overlay : {deletePrompt, deleteYes, deleteNo, homeLessonNotice}) overlay->raise();
+}
+
+void ViewerScreen::onKeyPress(int charCode) {
+    // Esc answers NO to the prompt, and closes the home lesson's message.
+    constexpr int kEscape = 27;
+    if (charCode != kEscape) return;
+    if (!deletePrompt->isHidden() || !deleteNo->isHidden()) {
+        runClick(&ViewerScreen::deleteNoClicked, QStringLiteral("keep the lesson"));
+    } else if (!homeLessonNotice->isHidden()) {
+        runClick(&ViewerScreen::homeLessonNoticeClicked, QStringLiteral("close the message"));
+    }
 }
 
 void ViewerScreen::deleteNoClicked() {

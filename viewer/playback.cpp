@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "platform/paths.h"
 #include "player/play_wait.h"
 #include "store/library_paths.h"
 #include "ui/startup_trace.h"
@@ -146,6 +147,7 @@ QString ViewerScreen::lessonVideo() const {
 void ViewerScreen::playLesson() {
     for (;;) {
         const QString video = lessonVideo();
+        const QString code = store::entryOf(lessonTable, currentSlot)->trimmedCode;
         player->setURL(video);
         playerNotice->setVisible(false);
         player->setVisible(true);
@@ -168,7 +170,8 @@ void ViewerScreen::playLesson() {
         // user has done something.
         const QString failure = player->failure();
         if (!failure.isEmpty()) {
-            showPlayFailure(QStringLiteral("Cannot play %1: %2").arg(video, failure));
+            showPlayFailure(QStringLiteral("Cannot play %1: %2: %3")
+                                .arg(code, platform::findPath(video), failure));
             if (playMode == PlayMode::Repeat && !waitForUserInput()) return;
         }
         if (playMode == PlayMode::Repeat) continue;

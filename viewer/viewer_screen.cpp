@@ -74,7 +74,7 @@ ViewerScreen::ViewerScreen(Program& program)
         connect(area, &ui::Label::clicked, this,
                 [this, action, what] { runClick(action, QString::fromLatin1(what)); });
     };
-    connect(lessonList, &ui::ListBox::currentRowChanged, this, [this] {
+    connect(lessonList, &ui::ListBox::entryChosen, this, [this] {
         runClick(&ViewerScreen::lessonSelected, QStringLiteral("select the lesson"));
     });
     connect(lessonList, &ui::ListBox::enterPressed, this, &ViewerScreen::enterPressed);

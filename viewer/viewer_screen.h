@@ -181,6 +181,8 @@ public:
 protected:
     void onLoad() override;
     void onUnload() override;
+    // Esc answers NO to the delete prompt.
+    void onKeyPress(int charCode) override;
 
 private:
     void prepareFirstPlay();

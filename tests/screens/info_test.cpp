@@ -76,20 +76,49 @@ TEST_F(Information, PanelStandsInTheMiddleAndHoldsEveryControl) {
     }
 }
 
-TEST(FormPlacement, FramesAreCentredWithTheTitleBarOnTheScreen) {
+// A window is centred on the screen's available area. Where its frame does not fit, the
+// whole client area stays on the area (the frame may go past its edges), with the title bar
+// on it where there is room; a client area larger than the area keeps its top-left corner on
+// it.
+TEST(FormPlacement, FramesAreCentredWithTheClientAreaOnTheScreen) {
     const struct {
+        const char* name;
         QRect area;
-        QSize frame;
-        QPoint at;
+        QRect frame;   // where the window manager drew it
+        QRect client;  // the client area within it, in the same coordinates
+        QPoint at;     // where the frame goes
     } cases[] = {
-        {{0, 0, 1024, 768}, {1018, 743}, {3, 12}},  // no window manager: the client area
-        {{0, 0, 1024, 768}, {1020, 765}, {2, 1}},   // a 20-pixel title bar and thin borders
-        {{0, 0, 1024, 768}, {1026, 771}, {-1, 0}},  // taller than the screen: top kept on it
-        {{0, 0, 1280, 1024}, {1020, 765}, {130, 129}},
-        {{1024, 0, 1280, 1024}, {1276, 1014}, {1026, 5}},  // a second screen to the right
+        {"no window manager", {0, 0, 1024, 768}, {0, 0, 1018, 743}, {0, 0, 1018, 743}, {3, 12}},
+        {"thin borders", {0, 0, 1024, 768}, {0, 0, 1020, 765}, {1, 21, 1018, 743}, {2, 1}},
+        {"frame taller than the screen",
+         {0, 0, 1024, 768},
+         {0, 0, 1026, 771},
+         {4, 24, 1018, 743},
+         {-1, 0}},
+        {"larger screen", {0, 0, 1280, 1024}, {0, 0, 1020, 765}, {1, 21, 1018, 743}, {130, 129}},
+        {"a second screen to the right",
+         {1024, 0, 1280, 1024},
+         {1024, 0, 1276, 1014},
+         {1026, 20, 1272, 992},
+         {1026, 5}},
+        {"a panel takes 40 pixels: the title bar goes above the top",
+         {0, 0, 1280, 1000},
+         {10, 10, 1280, 1015},
+         {13, 30, 1274, 992},
+         {0, -12}},
+        {"a wide frame on its left side",
+         {0, 0, 1280, 1024},
+         {0, 0, 1300, 1016},
+         {24, 24, 1274, 992},
+         {-18, 4}},
+        {"a client area taller than the area",
+         {0, 40, 1024, 728},
+         {0, 0, 1024, 771},
+         {3, 25, 1018, 743},
+         {0, 15}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::Form::centredFramePosition(c.area, c.frame), c.at);
+        EXPECT_EQ(ui::Form::framePosition(c.area, c.frame, c.client), c.at) << c.name;
     }
 }
 

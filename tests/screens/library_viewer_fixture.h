@@ -25,7 +25,7 @@ protected:
         writeLessons(codes, valueB);
         viewer.reset();
         makeViewer();
-        spy = std::make_unique<QSignalSpy>(viewer->lessonList, &QListWidget::currentRowChanged);
+        spy = std::make_unique<QSignalSpy>(viewer->lessonList, &ui::ListBox::entryChosen);
         showViewer();
     }
 

@@ -282,7 +282,9 @@ TEST_P(ViewerPlaybackTest, AutoAdvanceRunEndsWithRotateOneAndExitRotateShown) {
 // A video that cannot be played: a notice in the player's area names it; auto-repeat waits
 // idle for the user instead of trying again and again; auto-advance goes on.
 TEST_P(ViewerPlaybackTest, UnplayableVideoIsNoticedAndNeverRetriedInABusyLoop) {
-    const QString notice = "Cannot play " + video("L-1") + ": file not found";
+    // The file as the user's system names it.
+    const QString notice =
+        "Cannot play L-1: " + drive.filePath("cvglim/av/L-1.mpg") + ": file not found";
     open(3);
     viewer->lessonList->setListPosition(1);
     scripted->setUnplayable(video("L-1"), "file not found");

@@ -83,8 +83,7 @@ TEST_P(SortDeleteTest, DeleteOpensThePromptAndNoClosesIt) {
     EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
     EXPECT_EQ(shownCode(), "B-1");
 
-    // The player lies in front of the prompt while it is shown.
-    scripted->setVisible(false);
+    // The prompt lies in front of the player.
     clickWindowAt(viewer.get(), centreOf(viewer->deleteNo));
     for (QWidget* w : {viewer->deletePrompt, viewer->deleteYes, viewer->deleteNo}) {
         EXPECT_TRUE(w->isHidden());
@@ -122,6 +121,105 @@ TEST_P(SortDeleteTest, HomeLessonShowsItsMessageInstead) {
     clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
     EXPECT_TRUE(viewer->deletePrompt->isVisible());
     EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
+}
+
+// The prompt and the home lesson's message lie in front of whatever shows over the picture
+// area when they open: the player after a play (or during one), a notice of a failure, the
+// full index's notice. They take the clicks there; Esc answers NO.
+TEST_P(SortDeleteTest, PromptAndMessageLieInFrontAndTakeTheClicks) {
+    enum Situation { AfterPlay, DuringPlay, AfterFailure, IndexFull };
+    const std::pair<Situation, const char*> situations[] = {
+        {AfterPlay, "after a play"},
+        {DuringPlay, "delete clicked during a play"},
+        {AfterFailure, "over a failure notice"},
+        {IndexFull, "over the full index's notice"},
+    };
+    const auto takesClicksAt = [this](QWidget* control, QPoint at) {
+        return viewer->childAt(control->mapTo(viewer.get(), at)) == control;
+    };
+    for (const auto& [situation, name] : situations) {
+        for (const QString& code : {QStringLiteral("B-1"), QStringLiteral("A-0")}) {
+            SCOPED_TRACE(std::string(name) + ", " + code.toStdString());
+            QStringList codes = {"A-0", "B-1", "C-2"};
+            if (situation == IndexFull) {
+                for (int i = 3; i < store::kSlotCount; ++i) codes << QStringLiteral("L-%1").arg(i);
+            }
+            open(codes);
+            viewer->lessonList->setListPosition(codes.indexOf(code));
+            const QString blocker = drive.filePath("cvglim/wd/wc.ddt");
+            const auto clickDelete = [this] {
+                clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+            };
+            switch (situation) {
+                case AfterPlay:
+                    clickWindowAt(viewer.get(), centreOf(viewer->playPicture));
+                    ASSERT_TRUE(scripted->isVisible());
+                    clickDelete();
+                    break;
+                case DuringPlay:
+                    scripted->setPlaysEndAfterReads(0);
+                    scripted->setWhilePlaying([&](int) { clickDelete(); });
+                    clickWindowAt(viewer.get(), centreOf(viewer->playPicture));
+                    scripted->setWhilePlaying({});
+                    scripted->setPlaysEndAfterReads(1);
+                    ASSERT_TRUE(scripted->isVisible());
+                    break;
+                case AfterFailure:
+                    // A folder where the working copy belongs: the sort fails and says so.
+                    QFile::remove(blocker);
+                    ASSERT_TRUE(QDir().mkpath(blocker));
+                    clickWindowAt(viewer.get(), centreOf(viewer->sortPicture));
+                    ASSERT_TRUE(viewer->problemNotice->isVisible());
+                    ASSERT_TRUE(QDir().rmdir(blocker));
+                    // The reload selected the first entry again.
+                    viewer->lessonList->setListPosition(codes.indexOf(code));
+                    ASSERT_TRUE(viewer->problemNotice->isVisible());
+                    clickDelete();
+                    break;
+                case IndexFull:
+                    ASSERT_TRUE(viewer->indexFullNotice->isVisible());
+                    clickDelete();
+                    break;
+            }
+            const QByteArray before = indexBytes();
+            if (code == "A-0") {
+                ASSERT_TRUE(viewer->homeLessonNotice->isVisible());
+                const QRect message = viewer->homeLessonNotice->rect();
+                for (QPoint at : {message.center(), message.topLeft() + QPoint(4, 4),
+                                  message.bottomRight() - QPoint(4, 4)}) {
+                    EXPECT_TRUE(takesClicksAt(viewer->homeLessonNotice, at));
+                }
+                clickWindowAt(viewer.get(), centreOf(viewer->homeLessonNotice));
+                EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
+                clickDelete();
+                QTest::keyClick(viewer->lessonList, Qt::Key_Escape);
+                EXPECT_TRUE(viewer->homeLessonNotice->isHidden());
+                EXPECT_EQ(indexBytes(), before);
+                continue;
+            }
+            ASSERT_TRUE(viewer->deletePrompt->isVisible());
+            EXPECT_TRUE(takesClicksAt(viewer->deleteYes, viewer->deleteYes->rect().center()));
+            EXPECT_TRUE(takesClicksAt(viewer->deleteNo, viewer->deleteNo->rect().center()));
+            const QRect prompt = viewer->deletePrompt->rect();
+            for (QPoint at :
+                 {prompt.topLeft() + QPoint(4, 4), prompt.bottomRight() - QPoint(4, 4)}) {
+                EXPECT_TRUE(takesClicksAt(viewer->deletePrompt, at));
+            }
+            // Esc answers NO.
+            QTest::keyClick(viewer->lessonList, Qt::Key_Escape);
+            for (QWidget* w : {viewer->deletePrompt, viewer->deleteYes, viewer->deleteNo}) {
+                EXPECT_TRUE(w->isHidden());
+            }
+            EXPECT_EQ(indexBytes(), before);
+            // Open again: YES is clicked where it shows, and deletes the lesson.
+            clickDelete();
+            clickWindowAt(viewer.get(), centreOf(viewer->deleteYes));
+            EXPECT_FALSE(listedCodes(*viewer).contains("B-1"));
+            EXPECT_EQ(listedCodes(*viewer).size(), codes.size() - 1);
+            EXPECT_TRUE(doubles.launcher.started.isEmpty());
+            EXPECT_TRUE(doubles.exit.failures.isEmpty());
+        }
+    }
 }
 
 TEST_P(SortDeleteTest, OtherActionsCloseThePrompt) {
@@ -223,7 +321,6 @@ TEST_P(SortDeleteTest, DeletionAfterPlayPlaysTheReloadedLessonsBeforeTheFinalSto
             scripted->finishPlay();
             return;
         }
-        scripted->setVisible(false);  // the prompt lies behind a shown player
         clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
         clickWindowAt(viewer.get(), centreOf(viewer->deleteYes));
     });

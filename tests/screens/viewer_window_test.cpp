@@ -2,6 +2,7 @@
 // control a real mouse click reaches.
 #include <QMap>
 
+#include "assets/viewer_panel.h"
 #include "ui/look.h"
 #include "viewer_fixture.h"
 
@@ -85,6 +86,20 @@ TEST_P(ViewerWindowTest, AtStartVisibility) {
     };
     for (int i = 0; i < shown.size(); ++i) EXPECT_TRUE(shown[i]->isVisible()) << "shown #" << i;
     for (int i = 0; i < hidden.size(); ++i) EXPECT_TRUE(hidden[i]->isHidden()) << "hidden #" << i;
+}
+
+// The grey panels the background draws behind the large picture area and the right column
+// lie inside the window, around their controls.
+TEST_P(ViewerWindowTest, PanelsBehindThePictureAreaAndTheRightColumnFitTheWindow) {
+    const ViewerLayout& layout = profileOf(GetParam()).viewer;
+    const QRect picture = ui::toPixels(layout.lessonPicture);
+    const QRect column = ui::toPixels(layout.rightColumn());
+    const QRectF window(QPointF(), QSizeF(viewer->size()));
+    for (const QRect& around : {picture, column}) {
+        const QRectF panel = assets::viewerPanel(viewer->size(), around, picture, column);
+        EXPECT_TRUE(window.contains(panel)) << panel.right() << " of " << window.right();
+        EXPECT_TRUE(panel.contains(QRectF(around)));
+    }
 }
 
 TEST_P(ViewerWindowTest, ControlsLieInsideWindowAndIconRowBelowPictureArea) {

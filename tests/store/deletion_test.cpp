@@ -235,6 +235,85 @@ TEST_F(DeletionTest, TakesOutTheLessonOnShowAndItsMediaOnly) {
     }
 }
 
+// Codes that differ only in letter case: the deleted lesson's files go unless the file
+// system gives them to a remaining lesson too, which one that ignores letter case does (a
+// second name of one file stands for that here). Files that are another lesson's by the
+// Windows rule of names stay.
+TEST_F(DeletionTest, CaseTwinsKeepOnlyTheFilesTheFileSystemGivesTheRemainingLesson) {
+    // Whether the drive's file system tells letter case apart.
+    writeMedia({QStringLiteral("probe.jpg")});
+    const bool caseBlind = QFile::exists(onDrive(QStringLiteral("cvglim/av/PROBE.jpg")));
+    const struct {
+        const char* name;
+        QStringList codes;
+        QString code;
+        QStringList mediaBefore;
+        QList<std::pair<QString, QString>> secondNames;  // a second name of the first file
+        QStringList mediaDeleted;                        // where the file system tells case apart
+    } cases[] = {
+        {"B-2 beside b-2",
+         {"A-0", "b-2", "B-2"},
+         "B-2",
+         {"B-2.jpg", "B-2.mpg", "b-2.jpg", "b-2.mpg"},
+         {},
+         {"B-2.jpg", "B-2.mpg"}},
+        {"a-0 beside A-0",
+         {"A-0", "a-0"},
+         "a-0",
+         {"A-0.jpg", "A-0.mpg", "a-0.jpg", "a-0.mpg"},
+         {},
+         {"a-0.jpg", "a-0.mpg"}},
+        {"B-2 beside b-2 that has no files",
+         {"A-0", "b-2", "B-2"},
+         "B-2",
+         {"B-2.jpg", "B-2.mpg"},
+         {},
+         {"B-2.jpg", "B-2.mpg"}},
+        {"one file under both names",
+         {"A-0", "b-2", "B-2"},
+         "B-2",
+         {"B-2.jpg", "B-2.mpg"},
+         {{"B-2.jpg", "b-2.jpg"}},
+         {"B-2.mpg"}},
+        {"another lesson's file in other letter case",
+         {"A-0", "A-1.5", "A-1"},
+         "A-1",
+         {"A-1.jpg", "a-1.5.jpg"},
+         {},
+         {"A-1.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(onDrive(QStringLiteral("cvglim/av"))).removeRecursively();
+        ASSERT_TRUE(QDir(drive_.path()).mkpath(QStringLiteral("cvglim/av")));
+        writeMedia(c.mediaBefore);
+        for (const auto& [name, second] : c.secondNames) {
+            if (caseBlind) continue;
+            ASSERT_EQ(::link(QFile::encodeName(onDrive("cvglim/av/" + name)).constData(),
+                             QFile::encodeName(onDrive("cvglim/av/" + second)).constData()),
+                      0);
+        }
+        const QStringList before = media();
+        writeIndex(makeIndex(lessonsNamed(c.codes)));
+
+        const DeletionResult result = deleteLesson(c.code);
+        ASSERT_EQ(result.outcome, Outcome::Deleted) << result.error.toStdString();
+        QStringList deleted = c.mediaDeleted;
+        if (caseBlind) {
+            // Each name of the deleted lesson is also the remaining twin's.
+            for (const QString& twin : c.codes) {
+                if (twin != c.code && twin.compare(c.code, Qt::CaseInsensitive) == 0)
+                    deleted.clear();
+            }
+        }
+        deleted.sort();
+        EXPECT_EQ(names(result.mediaDeleted), deleted);
+        QStringList left = before;
+        for (const QString& name : deleted) left.removeAll(name);
+        EXPECT_EQ(media(), left);
+    }
+}
+
 TEST_F(DeletionTest, TheRecordsAfterTheLessonSlotsComeThroughWhateverTheWorkingCopyHolds) {
     const QByteArray before = makeIndex(lessonsNamed({"A-0", "B-1", "C-2"}));
     const struct {
