@@ -1,0 +1,8 @@
+# Counts on the beat: the grid, the tapped tempo, the count-in and its sound.
+add_executable(practice_beats_test
+  ${CMAKE_CURRENT_LIST_DIR}/beat_grid_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tap_tempo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/count_in_test.cpp
+)
+target_link_libraries(practice_beats_test PRIVATE stepview_practice_beats GTest::gtest_main)
+gtest_discover_tests(practice_beats_test DISCOVERY_MODE PRE_TEST)
