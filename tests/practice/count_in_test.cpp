@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "practice/count_in.h"
+#include "practice/count_voices.h"
 
 using namespace stepview::practice;
 
@@ -95,6 +96,21 @@ TEST(CountInTest, MakesAWavFile) {
     EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16);
     EXPECT_EQ(wav.mid(36, 4), "data");
     EXPECT_EQ(qFromLittleEndian<qint16>(wav.constData() + 44), -2);
+}
+
+TEST(CountInTest, TheProgramCarriesFourCountsThatBeginWithTheirSound) {
+    const std::array<QByteArray, 4> voices = countVoices();
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray& voice = voices[i];
+        const qint64 samples = voice.size() / 2;
+        // Short enough for a count-in, and heard from its first milliseconds.
+        EXPECT_GT(samples, kCountVoiceRate / 50) << "count " << i + 5;
+        EXPECT_LT(samples, kCountVoiceRate) << "count " << i + 5;
+        int loudest = 0;
+        for (qint64 s = 0; s < std::min<qint64>(samples, kCountVoiceRate / 200); ++s)
+            loudest = std::max(loudest, std::abs(int(sampleAt(voice, s))));
+        EXPECT_GT(loudest, 32767 / 100) << "count " << i + 5;
+    }
 }
 
 }  // namespace
