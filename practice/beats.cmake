@@ -1,10 +1,12 @@
-# Counts on the beat: the grid of counts over a lesson, the tapped tempo, the count-in and
-# its spoken counts. Qt Core only.
+# Counts on the beat: the grid of counts over a lesson, the tapped tempo, the count-in, its
+# spoken counts and its sound files, and the counts a lesson keeps. Qt Core only.
 add_library(stepview_practice_beats STATIC
   ${CMAKE_CURRENT_LIST_DIR}/beat_grid.h ${CMAKE_CURRENT_LIST_DIR}/beat_grid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_tempo.h ${CMAKE_CURRENT_LIST_DIR}/tap_tempo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/count_in.h ${CMAKE_CURRENT_LIST_DIR}/count_in.cpp
   ${CMAKE_CURRENT_LIST_DIR}/count_voices.h ${CMAKE_CURRENT_LIST_DIR}/count_voices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/count_in_sound.h ${CMAKE_CURRENT_LIST_DIR}/count_in_sound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/beat_counts.h ${CMAKE_CURRENT_LIST_DIR}/beat_counts.cpp
 )
 target_link_libraries(stepview_practice_beats PUBLIC Qt6::Core)
 
@@ -43,3 +45,12 @@ qt_add_resources(stepview_practice_beats practice_count_voices
   PREFIX /practice/counts
   BASE ${count_voice_dir}
   FILES ${count_voice_files})
+
+# What the practice view shows and does of the counts: the counts over the picture, and the
+# count-in through the media engine.
+add_library(stepview_practice_counts STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/counts_overlay.h ${CMAKE_CURRENT_LIST_DIR}/counts_overlay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/count_in_runner.h ${CMAKE_CURRENT_LIST_DIR}/count_in_runner.cpp
+)
+target_link_libraries(stepview_practice_counts PUBLIC stepview_practice_beats stepview_player
+  Qt6::Widgets)
