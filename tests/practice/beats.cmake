@@ -7,7 +7,7 @@ add_executable(practice_beats_test
 target_link_libraries(practice_beats_test PRIVATE stepview_practice_beats GTest::gtest_main)
 gtest_discover_tests(practice_beats_test DISCOVERY_MODE PRE_TEST)
 
-# The counts' state, the count-in's sound files and its run, and the counts over the
+# The counts' state, the count-in's sound files and its run, and the counts painted over the
 # picture: in process, on the offscreen platform.
 add_executable(practice_counts_test
   ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine.h

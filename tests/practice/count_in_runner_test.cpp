@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
-#include <QWidget>
+#include <QPainter>
 
 #include "practice/count_in_runner.h"
-#include "practice/counts_overlay.h"
+#include "practice/counts_painting.h"
 #include "stand_in_engine.h"
 
 using namespace stepview::practice;
@@ -70,9 +70,8 @@ TEST_F(CountInRunnerTest, NoTempoOrOneNoCountIn) {
     EXPECT_FALSE(runner_.running());
 }
 
-// Bright pixels in the given part of a picture of the overlay over black.
-int brightPixels(QWidget& parent, const QRect& part) {
-    const QImage image = parent.grab().toImage();
+// Bright pixels in the given part of the picture.
+int brightPixels(const QImage& image, const QRect& part) {
     int bright = 0;
     for (int y = part.top(); y <= part.bottom(); ++y)
         for (int x = part.left(); x <= part.right(); ++x)
@@ -80,26 +79,29 @@ int brightPixels(QWidget& parent, const QRect& part) {
     return bright;
 }
 
-TEST(CountsOverlayTest, ShowsTheCountInThePicturesTopRightCorner) {
-    QWidget video;
-    video.resize(400, 300);
-    video.setStyleSheet("background: black");
-    CountsOverlay overlay(&video);
-    EXPECT_TRUE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
-    const QRect left(0, 0, 200, 300), topRight(200, 0, 200, 150);
-    EXPECT_EQ(brightPixels(video, QRect(0, 0, 400, 300)), 0);
+QImage countsOver(const QRect& picture, int count, const QString& caption) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    paintCounts(painter, picture, count, caption);
+    return image;
+}
 
-    overlay.setCount(5);
-    EXPECT_GT(brightPixels(video, topRight), 100);
-    EXPECT_EQ(brightPixels(video, left), 0);
+TEST(CountsPaintingTest, TheCountSitsInThePicturesTopRightCorner) {
+    const QRect all(0, 0, 400, 300), left(0, 0, 200, 300), right(200, 0, 200, 300);
+    const QImage count = countsOver(all, 5, {});
+    EXPECT_GT(brightPixels(count, QRect(200, 0, 200, 150)), 100);
+    EXPECT_EQ(brightPixels(count, left), 0);
 
-    // A picture with bars: the count stays on the picture.
-    overlay.setPictureRect(QRect(0, 0, 200, 300));
-    EXPECT_GT(brightPixels(video, left), 100);
-    EXPECT_EQ(brightPixels(video, QRect(200, 0, 200, 300)), 0);
+    // A picture with bars beside it: the count stays on the picture.
+    const QImage narrow = countsOver(left, 5, {});
+    EXPECT_GT(brightPixels(narrow, left), 100);
+    EXPECT_EQ(brightPixels(narrow, right), 0);
 
-    overlay.setCount(0);
-    EXPECT_EQ(brightPixels(video, QRect(0, 0, 400, 300)), 0);
+    // The tempo under the count; nothing at all for no count and no tempo.
+    const QImage both = countsOver(all, 5, QStringLiteral("182 BPM"));
+    EXPECT_GT(brightPixels(both, all), brightPixels(count, all));
+    EXPECT_EQ(brightPixels(countsOver(all, 0, {}), all), 0);
 }
 
 }  // namespace
