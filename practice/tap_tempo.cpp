@@ -16,7 +16,7 @@ bool TapTempo::tap(qint64 mediaMs, qint64 wallMs) {
     if (int(taps_.size()) > kMaxTaps) taps_.erase(taps_.begin());
     if (taps_.size() < 2) return false;
     const double bpm = tempoOfTaps(taps_);
-    if (bpm <= 0) return false;
+    if (bpm < kMinBpm || bpm > kMaxBpm) return false;
     bpm_ = bpm;
     return true;
 }

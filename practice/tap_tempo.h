@@ -15,10 +15,14 @@ public:
     static constexpr int kMaxTaps = 8;
     // A longer pause (in either time) starts a new tapping.
     static constexpr qint64 kPauseMs = 2000;
+    // Tempi outside these are taken for taps gone astray and leave the tempo as it was.
+    static constexpr double kMinBpm = 20;
+    static constexpr double kMaxBpm = 400;
 
     // A tap at mediaMs of the lesson and wallMs of a steady clock. A tap more than 2 s after
     // the last one, or one that is not later in the lesson (paused, or moved back), begins a
-    // new tapping. Returns true when the tap gives a new tempo: from the second tap on.
+    // new tapping. Returns true when the tap gives a new tempo: from the second tap on, when it
+    // lies between kMinBpm and kMaxBpm.
     bool tap(qint64 mediaMs, qint64 wallMs);
     // Forgets the taps (the tempo found stays).
     void restart();

@@ -120,6 +120,12 @@ TEST(TapTempoTest, APauseOrAJumpStartsANewTapping) {
     EXPECT_EQ(taps.taps(), 3);
 }
 
+TEST(TapTempoTest, TapsFasterThan400BpmGiveNoTempo) {
+    TapTempo taps;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(taps.tap(1000 + 100 * i, 50000 + 100 * i));
+    EXPECT_EQ(taps.bpm(), 0);
+}
+
 TEST(TapTempoTest, ShowsTheTempoInWholeBeats) {
     EXPECT_EQ(bpmText(182.4), "182 BPM");
     EXPECT_EQ(bpmText(181.5), "182 BPM");
