@@ -119,6 +119,11 @@ LessonPractice practiceFromJson(const QJsonObject& entry) {
     p.playedMs = qMax<qint64>(0, readMark(entry, QStringLiteral("playedMs")));
     const double loops = readNumber(entry, QStringLiteral("loops"), 0);
     if (loops >= 0 && loops < 1e9) p.loops = int(loops);
+    const double bpm = readNumber(entry, QStringLiteral("bpm"), 0);
+    if (bpm >= 20 && bpm <= 400) p.bpm = bpm;
+    p.one = readMark(entry, QStringLiteral("one"));
+    p.counts = readBool(entry, QStringLiteral("counts"), true);
+    p.countIn = readBool(entry, QStringLiteral("countIn"), false);
     return p;
 }
 
@@ -133,6 +138,10 @@ QJsonObject practiceToJson(const LessonPractice& p, QJsonObject entry) {
     entry.insert(QStringLiteral("position"), double(p.position));
     entry.insert(QStringLiteral("playedMs"), double(p.playedMs));
     entry.insert(QStringLiteral("loops"), p.loops);
+    entry.insert(QStringLiteral("bpm"), p.bpm);
+    entry.insert(QStringLiteral("one"), double(p.one));
+    entry.insert(QStringLiteral("counts"), p.counts);
+    entry.insert(QStringLiteral("countIn"), p.countIn);
     return entry;
 }
 

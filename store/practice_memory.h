@@ -32,6 +32,12 @@ struct LessonPractice {
     // The log: time played in the view and repeats of the loop completed.
     qint64 playedMs = 0;
     int loops = 0;
+    // The counts: the tempo tapped in beats a minute (0: none), the time of a "1" (-1: none),
+    // whether the counts show and whether plays are counted in.
+    double bpm = 0;
+    qint64 one = -1;
+    bool counts = true;
+    bool countIn = false;
 
     bool operator==(const LessonPractice&) const = default;
 };

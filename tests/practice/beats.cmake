@@ -16,3 +16,8 @@ add_executable(practice_counts_test
 )
 target_link_libraries(practice_counts_test PRIVATE stepview_practice_counts stepview_test_main)
 add_test(NAME practice_counts_test COMMAND practice_counts_test)
+
+# The counts in the practice memory.
+add_executable(practice_beat_memory_test ${CMAKE_CURRENT_LIST_DIR}/beat_memory_test.cpp)
+target_link_libraries(practice_beat_memory_test PRIVATE stepview_store GTest::gtest_main)
+gtest_discover_tests(practice_beat_memory_test DISCOVERY_MODE PRE_TEST)
