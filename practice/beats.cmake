@@ -46,11 +46,12 @@ qt_add_resources(stepview_practice_beats practice_count_voices
   BASE ${count_voice_dir}
   FILES ${count_voice_files})
 
-# What the practice view shows and does of the counts: the counts over the picture, and the
-# count-in through the media engine.
+# What the practice view shows and does of the counts: their keys, the counts over the
+# picture, and the count-in through the media engine.
 add_library(stepview_practice_counts STATIC
   ${CMAKE_CURRENT_LIST_DIR}/counts_painting.h ${CMAKE_CURRENT_LIST_DIR}/counts_painting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/count_in_runner.h ${CMAKE_CURRENT_LIST_DIR}/count_in_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/practice_counts.h ${CMAKE_CURRENT_LIST_DIR}/practice_counts.cpp
 )
 target_link_libraries(stepview_practice_counts PUBLIC stepview_practice_beats stepview_player
   Qt6::Widgets)

@@ -7,14 +7,17 @@ add_executable(practice_beats_test
 target_link_libraries(practice_beats_test PRIVATE stepview_practice_beats GTest::gtest_main)
 gtest_discover_tests(practice_beats_test DISCOVERY_MODE PRE_TEST)
 
-# The counts' state, the count-in's sound files and its run, and the counts painted over the
-# picture: in process, on the offscreen platform.
+# The counts' state, the count-in's sound files and its run, the counts painted over the
+# picture, and their keys: in process, on the offscreen platform.
 add_executable(practice_counts_test
   ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine.h
   ${CMAKE_CURRENT_LIST_DIR}/beat_counts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/count_in_runner_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/practice_counts_test.cpp
 )
-target_link_libraries(practice_counts_test PRIVATE stepview_practice_counts stepview_test_main)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(practice_counts_test PRIVATE stepview_practice_counts stepview_test_main
+  Qt6::Test)
 add_test(NAME practice_counts_test COMMAND practice_counts_test)
 
 # The counts in the practice memory.

@@ -12,6 +12,8 @@ class StandInEngine final : public player::MediaEngine {
 public:
     QStringList log;
     double speed = 1.0;
+    qint64 frame = -1;  // the frame on show
+    double frameMs = 40;
 
     void setCallbacks(Callbacks) override {}
     void setSource(const QUrl&) override {}
@@ -38,6 +40,13 @@ public:
         if (state_ == State::Stopped) state_ = State::Paused;
     }
     double rate() const override { return speed; }
+    qint64 frameTime() const override { return frame; }
+    double frameDuration() const override { return frameMs; }
+    // The play is at ms, its frame on show.
+    void playAt(qint64 ms) {
+        state_ = State::Playing;
+        position_ = frame = ms;
+    }
     void playCue(const QString& file) override { log << QStringLiteral("cue=") + file; }
 
 private:
