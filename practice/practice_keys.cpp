@@ -5,6 +5,8 @@ namespace stepview::practice {
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     // The keypad's keys are the keys they stand for.
     modifiers &= ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Comma) return Action::OneBack;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Period) return Action::OneForward;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -50,6 +52,14 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::NextLesson;
         case Qt::Key_Escape:
             return Action::Leave;
+        case Qt::Key_T:
+            return Action::TapTempo;
+        case Qt::Key_1:
+            return Action::MarkOne;
+        case Qt::Key_C:
+            return Action::Counts;
+        case Qt::Key_K:
+            return Action::CountIn;
         default:
             return {};
     }
@@ -68,6 +78,12 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("R"), QStringLiteral("speed trainer: each repeat +0.05, up to 1.00")},
         {QStringLiteral("Home"), QStringLiteral("to the loop start (or the lesson start)")},
         {QStringLiteral("F, F11"), QStringLiteral("full screen on / off (or double-click)")},
+        {QStringLiteral("T"), QStringLiteral("tap the tempo (from the second tap)")},
+        {QStringLiteral("1"), QStringLiteral("the count 1 at the frame on show")},
+        {QStringLiteral("Alt+, / Alt+."), QStringLiteral("the 1 a frame back / forward")},
+        {QStringLiteral("C"), QStringLiteral("counts on / off")},
+        {QStringLiteral("K"),
+         QStringLiteral("count-in \u201cfive, six, seven, eight\u201d on / off")},
         {QStringLiteral("Page Up / Down"), QStringLiteral("previous / next lesson")},
         {QStringLiteral("Esc"), QStringLiteral("leave full screen, else close")},
         {QStringLiteral("? or F1"), QStringLiteral("this help; any key closes it")},

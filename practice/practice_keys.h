@@ -34,10 +34,17 @@ enum class Action {
     PreviousLesson,
     NextLesson,
     Leave,  // leaves full screen, or closes the view
+    // The counts on the beat.
+    TapTempo,
+    MarkOne,
+    OneBack,
+    OneForward,
+    Counts,
+    CountIn,
 };
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
-// or Meta do nothing here (Alt+, and Alt+. belong to other tools of the view).
+// or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

@@ -61,7 +61,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
     gapTimer_.setSingleShot(true);
     connect(&gapTimer_, &QTimer::timeout, this, [this] {
-        if (engine_) engine_->play();
+        if (engine_) startPlay(loop_.start());
         refresh();
     });
     saveTimer_.setSingleShot(true);
@@ -94,6 +94,14 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
             .frame = [this](const QImage& frame) { onFrame(frame); },
             .ended = [this] { onEnded(); },
         });
+        counts_ = std::make_unique<PracticeCounts>(*engine_);
+        connect(counts_.get(), &PracticeCounts::settingsChanged, this, [this] {
+            scheduleSave();
+            video_->update();
+        });
+        video_->addOverlay([this](QPainter& painter, const QRect& frameRect) {
+            if (counts_) counts_->paint(painter, frameRect);
+        });
     }
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -104,6 +112,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
 PracticeWindow::~PracticeWindow() {
     qApp->removeEventFilter(this);
+    counts_.reset();
     if (engine_) {
         engine_->setCallbacks({});
         engine_->stop();
@@ -134,6 +143,9 @@ void PracticeWindow::openLesson(int index) {
     loop_.setTrainerOn(remembered.trainer);
     loop_.setRepeatsCompleted(remembered.loops);
     mirror_ = remembered.mirror;
+    if (counts_)
+        counts_->setSettings(
+            {remembered.bpm, remembered.one, remembered.counts, remembered.countIn});
     playedMs_ = remembered.playedMs;
     ended_ = false;
     lastShown_ = remembered.position;
@@ -159,7 +171,7 @@ void PracticeWindow::openLesson(int index) {
             if (loop_.loopOn() && (start < loop_.start() || loop_.pastEnd(start)))
                 start = loop_.start();
             if (start > 0) engine_->seek(start);
-            engine_->play();
+            startPlay(start);
         }
     }
     if (!lessonNotice_.isEmpty()) showNotice(lessonNotice_, false);
@@ -170,6 +182,7 @@ void PracticeWindow::openLesson(int index) {
 void PracticeWindow::leaveLesson() {
     if (index_ < 0) return;
     gapTimer_.stop();
+    if (counts_) counts_->cancelCountIn();
     saveNow();
     if (engine_) engine_->stop();
     playClock_.invalidate();
@@ -187,6 +200,13 @@ store::LessonPractice PracticeWindow::practiceNow() const {
     p.position = qMax<qint64>(0, lastShown_);
     p.playedMs = playedMsNow();
     p.loops = loop_.repeatsCompleted();
+    if (counts_) {
+        const BeatSettings beats = counts_->settings();
+        p.bpm = beats.bpm;
+        p.one = beats.one;
+        p.counts = beats.counts;
+        p.countIn = beats.countIn;
+    }
     return p;
 }
 
@@ -252,6 +272,8 @@ void PracticeWindow::repeatLoop() {
         engine_->pause();
         engine_->seek(loop_.start());
         gapTimer_.start(loop_.gapSeconds() * 1000);
+    } else if (counts_ && counts_->settings().countIn) {
+        startPlay(loop_.start());
     } else {
         engine_->seek(loop_.start());
         if (engine_->state() != player::MediaEngine::State::Playing) engine_->play();
@@ -280,19 +302,44 @@ void PracticeWindow::playPause() {
     // Waiting out the gap counts as playing: the repeat is held at the loop's start.
     if (gapTimer_.isActive()) {
         gapTimer_.stop();
+    } else if (counts_ && counts_->countingIn()) {
+        // A count-in is held like the gap: the lesson waits where it would have started.
+        counts_->cancelCountIn();
     } else if (playing()) {
         engine_->pause();
     } else {
-        if (ended_) engine_->seek(loop_.loopOn() ? loop_.start() : 0);
+        qint64 from = shownTime();
+        if (ended_) {
+            from = loop_.loopOn() ? loop_.start() : 0;
+            engine_->seek(from);
+        }
         ended_ = false;
-        engine_->play();
+        startPlay(from);
     }
     refresh();
+}
+
+void PracticeWindow::startPlay(qint64 fromMs) {
+    const qint64 end = loop_.loopOn() && loop_.b() >= 0 ? loop_.b() : engine_->duration();
+    if (counts_ && counts_->countIn(fromMs, end, [this] {
+            engine_->play();
+            refresh();
+        })) {
+        return;
+    }
+    if (engine_->state() != player::MediaEngine::State::Playing) engine_->play();
+}
+
+void PracticeWindow::actOnCounts(PracticeCounts::Key key) {
+    if (!counts_) return;
+    showNotice(counts_->act(key), true);
+    video_->update();
 }
 
 void PracticeWindow::seekTo(qint64 ms) {
     if (!engine_ || engine_->source().isEmpty()) return;
     gapTimer_.stop();
+    if (counts_) counts_->cancelCountIn();
     ended_ = false;
     const qint64 length = engine_->duration();
     engine_->seek(qBound<qint64>(0, ms, length > 0 ? length : ms));
@@ -303,6 +350,7 @@ void PracticeWindow::seekTo(qint64 ms) {
 void PracticeWindow::step(int frames) {
     if (!engine_ || engine_->source().isEmpty() || frames == 0) return;
     gapTimer_.stop();
+    if (counts_) counts_->cancelCountIn();
     ended_ = false;
     const int one = frames > 0 ? 1 : -1;
     for (int i = 0; i != frames; i += one) engine_->step(one);
@@ -347,10 +395,10 @@ void PracticeWindow::act(Action action) {
             video_->setMirrored(mirror_);
             break;
         case Action::MarkA:
-            loop_.setA(shownTime());
+            loop_.setA(counts_ ? counts_->snapped(shownTime()) : shownTime());
             break;
         case Action::MarkB:
-            loop_.setB(shownTime());
+            loop_.setB(counts_ ? counts_->snapped(shownTime()) : shownTime());
             break;
         case Action::Loop:
             loop_.setLoopOn(!loop_.loopOn());
@@ -385,6 +433,24 @@ void PracticeWindow::act(Action action) {
             } else {
                 close();
             }
+            return;
+        case Action::TapTempo:
+            actOnCounts(PracticeCounts::Key::Tap);
+            return;
+        case Action::MarkOne:
+            actOnCounts(PracticeCounts::Key::MarkOne);
+            return;
+        case Action::OneBack:
+            actOnCounts(PracticeCounts::Key::OneBack);
+            return;
+        case Action::OneForward:
+            actOnCounts(PracticeCounts::Key::OneForward);
+            return;
+        case Action::Counts:
+            actOnCounts(PracticeCounts::Key::Counts);
+            return;
+        case Action::CountIn:
+            actOnCounts(PracticeCounts::Key::CountIn);
             return;
     }
     scheduleSave();
@@ -470,7 +536,7 @@ void PracticeWindow::showNotice(const QString& notice, bool passing) {
 
 void PracticeWindow::refresh() {
     ControlBar::State s;
-    s.playing = playing() || gapTimer_.isActive();
+    s.playing = playing() || gapTimer_.isActive() || (counts_ && counts_->countingIn());
     s.position = lastShown_;
     s.duration = engine_ ? engine_->duration() : -1;
     s.speed = loop_.speed();

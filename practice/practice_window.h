@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "player/media_engine.h"
+#include "practice/practice_counts.h"
 #include "practice/practice_keys.h"
 #include "practice/practice_loop.h"
 #include "store/practice_memory.h"
@@ -48,6 +49,8 @@ public:
     bool mirrored() const { return mirror_; }
     player::MediaEngine* engine() const { return engine_.get(); }
     bool gapPending() const { return gapTimer_.isActive(); }
+    // The counts on the beat; null without a media layer.
+    PracticeCounts* counts() const { return counts_.get(); }
     // What is remembered for the lesson on show, as it stands now.
     store::LessonPractice practiceNow() const;
 
@@ -69,6 +72,9 @@ private:
     void onEnded();
     void repeatLoop();
     void playPause();
+    // Plays from fromMs on, counted in when the count-in is on.
+    void startPlay(qint64 fromMs);
+    void actOnCounts(PracticeCounts::Key key);
     void seekTo(qint64 ms);
     void step(int frames);
     void changeSpeed(void (PracticeLoop::*change)());
@@ -88,6 +94,7 @@ private:
     store::PracticeMemory& memory_;
     std::unique_ptr<player::MediaEngine> engine_;
     QString engineFailure_;  // why the media layer could not be made
+    std::unique_ptr<PracticeCounts> counts_;
     VideoView* video_;
     ControlBar* bar_;
 

@@ -24,3 +24,14 @@ add_test(NAME practice_counts_test COMMAND practice_counts_test)
 add_executable(practice_beat_memory_test ${CMAKE_CURRENT_LIST_DIR}/beat_memory_test.cpp)
 target_link_libraries(practice_beat_memory_test PRIVATE stepview_store GTest::gtest_main)
 gtest_discover_tests(practice_beat_memory_test DISCOVERY_MODE PRE_TEST)
+
+# The counts in the practice view, with the scripted media engine, on the offscreen platform.
+add_executable(practice_counts_view_test
+  ${CMAKE_CURRENT_LIST_DIR}/practice_window_fixture.h
+  ${CMAKE_CURRENT_LIST_DIR}/practice_counts_view_test.cpp
+)
+target_link_libraries(practice_counts_view_test PRIVATE stepview_practice stepview_viewer
+  stepview_app stepview_platform_testing stepview_player_testing stepview_test_main Qt6::Test)
+add_test(NAME practice_counts_view_test COMMAND practice_counts_view_test)
+set_tests_properties(practice_counts_view_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

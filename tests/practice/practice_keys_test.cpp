@@ -42,13 +42,17 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_PageUp, none, Action::PreviousLesson},
         {Qt::Key_PageDown, none, Action::NextLesson},
         {Qt::Key_Escape, none, Action::Leave},
-        // Left to the view's other tools, and to the system.
-        {Qt::Key_Comma, Qt::AltModifier, {}},
-        {Qt::Key_Period, Qt::AltModifier, {}},
-        {Qt::Key_T, none, {}},
-        {Qt::Key_1, none, {}},
-        {Qt::Key_C, none, {}},
-        {Qt::Key_K, none, {}},
+        // The counts on the beat.
+        {Qt::Key_T, none, Action::TapTempo},
+        {Qt::Key_1, none, Action::MarkOne},
+        {Qt::Key_1, Qt::KeypadModifier, Action::MarkOne},
+        {Qt::Key_Comma, Qt::AltModifier, Action::OneBack},
+        {Qt::Key_Period, Qt::AltModifier, Action::OneForward},
+        {Qt::Key_C, none, Action::Counts},
+        {Qt::Key_K, none, Action::CountIn},
+        // Left to the system.
+        {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
+        {Qt::Key_T, Qt::ControlModifier, {}},
         {Qt::Key_M, Qt::ControlModifier, {}},
     };
     for (const auto& c : cases) {
