@@ -127,6 +127,7 @@ void GstMediaEngine::buildPipeline() {
 }
 
 GstMediaEngine::~GstMediaEngine() {
+    playCue(QString());
     trialWatch_.stop();
     if (trial_) {
         gst_element_set_state(trial_, GST_STATE_NULL);
@@ -139,6 +140,23 @@ GstMediaEngine::~GstMediaEngine() {
         gst_object_unref(bus);
         gst_object_unref(pipeline_);
     }
+}
+
+void GstMediaEngine::playCue(const QString& file) {
+    if (cue_) {
+        gst_element_set_state(cue_, GST_STATE_NULL);
+        gst_object_unref(cue_);
+        cue_ = nullptr;
+    }
+    if (file.isEmpty() || !pipeline_) return;
+    cue_ = gst_element_factory_make("playbin", "cue");
+    if (!cue_) return;
+    gst_object_ref_sink(cue_);
+    // Sound only, at its own speed: none of the lesson's tempo filter, rate or volume.
+    g_object_set(cue_, "flags", 1 << 1, nullptr);
+    const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
+    g_object_set(cue_, "uri", uri.constData(), nullptr);
+    gst_element_set_state(cue_, GST_STATE_PLAYING);
 }
 
 void GstMediaEngine::postMessage(GstMessage* message) {

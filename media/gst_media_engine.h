@@ -54,6 +54,7 @@ public:
     void step(int frames) override;
     void setRate(double rate) override;
     double rate() const override { return rate_; }
+    void playCue(const QString& file) override;
 
     // False where GStreamer or its playbin could not be started: nothing plays.
     bool started() const { return pipeline_ != nullptr; }
@@ -110,6 +111,8 @@ private:
     bool copyWanted_ = false;  // exact positions were asked for in this file
     // The getting-ready play of prepare(): a pipeline of its own, dropped once ready.
     GstElement* trial_ = nullptr;
+    // The cue sounding (a sound-only playbin of its own), kept until the next one.
+    GstElement* cue_ = nullptr;
     QTimer trialWatch_;
     int trialTicks_ = 0;
     bool prepared_ = false;
