@@ -272,11 +272,9 @@ void PracticeWindow::repeatLoop() {
         engine_->pause();
         engine_->seek(loop_.start());
         gapTimer_.start(loop_.gapSeconds() * 1000);
-    } else if (counts_ && counts_->settings().countIn) {
-        startPlay(loop_.start());
     } else {
         engine_->seek(loop_.start());
-        if (engine_->state() != player::MediaEngine::State::Playing) engine_->play();
+        startPlay(loop_.start());
     }
     scheduleSave();
     refresh();

@@ -128,6 +128,13 @@ TEST_F(PracticeCountsViewTest, EachRepeatOfTheLoopIsCountedInFromTheOne) {
     EXPECT_FALSE(engine->log.contains("play"));
     QTRY_VERIFY_WITH_TIMEOUT(engine->log.contains("play"), 20000);
     EXPECT_EQ(view->loop().repeatsCompleted(), 1);
+    // With the count-in on but no 1, a repeat starts again on A at once.
+    counts().setSettings({180, -1, true, true});
+    engine->clearLog();
+    engine->playFrames(60);
+    EXPECT_FALSE(counts().countingIn());
+    EXPECT_EQ(engine->log.mid(0, 1), QStringList{"seek 3667"});
+    EXPECT_EQ(view->loop().repeatsCompleted(), 2);
 }
 
 TEST_F(PracticeCountsViewTest, TheCountsAreRememberedPerLesson) {
