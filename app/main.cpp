@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
             return std::make_unique<stepview::player::QtVideoPlayer>(
                 window, stepview::player::mediaModule());
         },
+        .makeMediaEngine = stepview::player::mediaModule(),
     };
     stepview::Screens screens(program);
     screens.form(stepview::ScreenId::Menu).showForm();

@@ -2,6 +2,7 @@
 
 #include "app/menu_screen.h"
 #include "info/info_screen.h"
+#include "practice/practice_opener.h"
 #include "viewer/viewer_screen.h"
 
 namespace stepview {
@@ -27,8 +28,12 @@ ui::Form* Screens::create(ScreenId id) {
     switch (id) {
         case ScreenId::Menu:
             return new MenuScreen(program_);
-        case ScreenId::Viewer:
-            return new ViewerScreen(program_);
+        case ScreenId::Viewer: {
+            auto* viewer = new ViewerScreen(program_);
+            if (program_.makeMediaEngine)
+                new practice::PracticeOpener(*viewer, program_.makeMediaEngine);
+            return viewer;
+        }
         case ScreenId::Information:
             return new InfoScreen(program_);
     }

@@ -82,6 +82,11 @@ public:
     // The speed, 0.25 to 2.0, the sound's pitch kept; may change while playing.
     virtual void setRate(double rate) { Q_UNUSED(rate); }
     virtual double rate() const { return 1.0; }
+    // Plays a short sound file (a WAV file on this host) through the sound output beside the
+    // file set, at its own speed and pitch: the file set's speed, mute and volume leave it
+    // alone, and it is no part of the file set's play or position. A new cue replaces one
+    // still sounding; an empty name stops it.
+    virtual void playCue(const QString& file) { Q_UNUSED(file); }
 };
 
 // Makes the media layer; throws PlayerError when it cannot.

@@ -21,6 +21,7 @@ namespace {
 constexpr int kStoredVolume = 50;
 
 const QString kNotFound = QStringLiteral("file not found");
+const QString kNotAFile = QStringLiteral("not a regular file");
 const QString kCannotPlay = QStringLiteral("not a video that can be played");
 
 }  // namespace
@@ -31,7 +32,6 @@ QtVideoPlayer::QtVideoPlayer(QWidget* parent, MediaEngineFactory makeEngine)
     // widget a file now and then never reaches its first frame, and its play never ends.
     video_ = new VideoSurface(parent);
     video_->hide();
-    video_->setAspectRatioMode(Qt::IgnoreAspectRatio);
     video_->setEnabled(false);
     video_->setContextMenuPolicy(Qt::PreventContextMenu);
     heightTwips_ = video_->height() * ui::kTwipsPerPixel;
@@ -77,15 +77,20 @@ MediaEngine& QtVideoPlayer::media() {
     media_->setMuted(muted_);
     media_->setCallbacks({
         .changed = [this] { noteMediaChange(); },
-        .failed = [this] { fail(kCannotPlay); },
+        .failed =
+            [this] {
+                const QString reason = media_->errorString();
+                fail(reason.isEmpty() ? kCannotPlay : reason);
+            },
         .frame =
             [this](const QImage& frame) {
                 if (firstFrameOwed_ && !frame.isNull()) {
                     firstFrameOwed_ = false;
                     ui::noteStartupStep("frame");
                 }
-                if (video_) video_->showFrame(frame);
+                if (video_) video_->showFrame(frame, media_->displaySize());
             },
+        .ended = {},
     });
     return *media_;
 }
@@ -101,7 +106,6 @@ QtVideoPlayer::~QtVideoPlayer() {
 
 void QtVideoPlayer::setURL(const QString& url) {
     url_ = url;
-    endPlayAsked();
     if (url.isEmpty()) {
         failed_ = false;
         failure_.clear();
@@ -111,40 +115,25 @@ void QtVideoPlayer::setURL(const QString& url) {
         }
     } else {
         media().stop();
-        if (load()) askPlay();  // autoStart
+        if (load()) media_->play();  // autoStart
     }
     noteMediaChange();
 }
 
-void QtVideoPlayer::askPlay() {
-    media_->play();
-    playAsked_ = true;
-}
-
-void QtVideoPlayer::endPlayAsked() {
-    playAsked_ = false;
-    restartPending_ = false;
-    restarted_ = false;
-}
-
-// Loads the file the URL names afresh, so that its play starts from the beginning and runs
-// to the last frame: the media layer, asked to play a file again that it has played to the
-// end or stopped, ends that play more than half a second early. One that failed stays
-// failed until the URL changes; a missing file unloads the one before it and shows no
-// frame of it.
+// Loads the file the URL names afresh, so that its play starts from the beginning. One that
+// failed stays failed until the URL changes; a missing file unloads the one before it and
+// shows no frame of it.
 bool QtVideoPlayer::load() {
     const QString path = platform::findPath(url_);
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
         if (!media().source().isEmpty()) media_->setSource(QUrl());
         if (video_) video_->showFrame(QImage());
-        fail(kNotFound);
+        fail(file.exists() ? kNotAFile : kNotFound);
         return false;
     }
     const QUrl source = QUrl::fromLocalFile(path);
-    if (source == media_->source()) {
-        if (failed_) return false;
-        media_->setSource(QUrl());
-    }
+    if (source == media_->source() && failed_) return false;
     media_->setSource(source);
     firstFrameOwed_ = true;
     failed_ = false;
@@ -160,36 +149,27 @@ void QtVideoPlayer::fail(const QString& reason) {
 void QtVideoPlayer::play() {
     if (url_.isEmpty()) return;
     // Paused, it goes on from the paused point; stopped or ended, it starts afresh.
-    const bool fresh = failed_ || restartPending_ || media().state() == MediaEngine::State::Stopped;
-    endPlayAsked();
+    const bool fresh = failed_ || media().state() == MediaEngine::State::Stopped;
     if (fresh && !load()) {
         noteMediaChange();
         return;
     }
-    askPlay();
+    media_->play();
     noteMediaChange();
 }
 
 void QtVideoPlayer::stop() {
-    endPlayAsked();
     if (media_) media_->stop();
     noteMediaChange();
 }
 
 void QtVideoPlayer::pause() {
     if (playState() != Playing) return;
-    // A play about to be started again is held at its start.
-    if (restartPending_) {
-        restartPlay();
-        if (playState() != Playing) return;
-    }
-    playAsked_ = false;
     media_->pause();
     noteMediaChange();
 }
 
 int QtVideoPlayer::playState() const {
-    if (restartPending_) return Playing;
     if (failed_ || !media_) return Stopped;
     switch (media_->state()) {
         case MediaEngine::State::Playing:
@@ -205,38 +185,11 @@ int QtVideoPlayer::playState() const {
 // Every change in the media layer ends here: a change of what playState reads is
 // announced and wakes a waiting play.
 void QtVideoPlayer::noteMediaChange() {
-    if (restartPending_) return;
-    if (playCutOff()) {
-        restartPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (restartPending_) restartPlay();
-        });
-        return;
-    }
     const int state = playState();
     if (state == reportedState_) return;
     reportedState_ = state;
     emit playStateChanged(state);
     wakeWaits();
-}
-
-// The media layer seeks to the start of a file as it loads it. Now and then that seek takes
-// hold before the layer knows the file's length, with an end point of zero: the play then
-// ends at once, without a single frame. A play of a file with pictures that the media layer
-// ends before its first picture is such a play, and is started again, once.
-bool QtVideoPlayer::playCutOff() const {
-    return playAsked_ && !restarted_ && !failed_ && firstFrameOwed_ && media_ &&
-           media_->state() == MediaEngine::State::Stopped && media_->hasVideo();
-}
-
-// Out of the media layer's signal that ended the play. The restart stays pending while the
-// file loads, so that the changes of loading it are not announced.
-void QtVideoPlayer::restartPlay() {
-    restarted_ = true;
-    playAsked_ = false;
-    if (load()) askPlay();
-    restartPending_ = false;
-    noteMediaChange();
 }
 
 void QtVideoPlayer::PlayerSettings::setMute(bool mute) {
@@ -258,8 +211,10 @@ void QtVideoPlayer::setEnableContextMenu(bool enable) {
         video_->setContextMenuPolicy(enable ? Qt::DefaultContextMenu : Qt::PreventContextMenu);
 }
 
+// The picture keeps the video's proportions whatever this says: a stretched teacher shows
+// wrong body proportions.
 void QtVideoPlayer::setStretchToFit(bool stretch) {
-    if (video_) video_->setAspectRatioMode(stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio);
+    stretchToFit_ = stretch;
 }
 
 void QtVideoPlayer::setVisible(bool visible) {

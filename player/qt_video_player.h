@@ -16,7 +16,9 @@ namespace stepview::player {
 class VideoSurface;
 
 // The video player of the viewer, on the media layer (MediaEngine). It plays the lesson file that
-// the URL's Windows path names on this host, stretched to the control's bounds, with no controls,
+// the URL's Windows path names on this host, at its display aspect ratio, centred on the
+// control's bounds with black bars (never stretched: a stretched teacher shows wrong body
+// proportions), with no controls,
 // no context menu and no error dialogs of its own.
 //
 // Its settings start as stored with the control: autoStart on (a new URL starts playing at
@@ -30,10 +32,10 @@ class VideoSurface;
 // for it either. When the media layer cannot be made, the call that needs it throws
 // PlayerError saying why, and so does every later one.
 //
-// A file that is missing or cannot be played reads stopped: at once when it is missing,
-// as soon as the media layer gives up on it otherwise. A play of a video that the media layer
-// ends before its first picture is started again, once, and reads playing throughout. Every
-// change of playState is emitted and wakes a waiting waitUntilStopped().
+// A file that is missing, not a regular file or cannot be played reads stopped: at once when
+// it is missing, as soon as the media layer gives up on it otherwise, with the media layer's
+// reason ("no video stream") where it gives one. Every change of playState is emitted and
+// wakes a waiting waitUntilStopped().
 class QtVideoPlayer final : public QObject, public VideoPlayer {
     Q_OBJECT
 
@@ -56,6 +58,7 @@ public:
     void setEnabled(bool enabled) override;
     void setEnableContextMenu(bool enable) override;
     void setStretchToFit(bool stretch) override;
+    bool stretchToFit() const { return stretchToFit_; }
 
     void setVisible(bool visible) override;
     bool isVisible() const override;
@@ -106,10 +109,6 @@ private:
     bool load();
     void fail(const QString& reason);
     void noteMediaChange();
-    void askPlay();
-    void endPlayAsked();
-    bool playCutOff() const;
-    void restartPlay();
     // Makes the media objects where they are not made yet; throws PlayerError when they
     // cannot be made.
     MediaEngine& media();
@@ -129,14 +128,8 @@ private:
     // Set when a file is loaded, until its first picture arrives (noted in the start-up
     // trace, where that is on).
     bool firstFrameOwed_ = false;
-    QString failure_;  // why, while failed_
-    // A play asked of the media layer that no call of the player has ended since.
-    bool playAsked_ = false;
-    // A play that the media layer ended before its first frame is started again once, from
-    // the event loop: restartPending_ until then (the player reads playing meanwhile), and
-    // restarted_ for the rest of that play.
-    bool restartPending_ = false;
-    bool restarted_ = false;
+    QString failure_;           // why, while failed_
+    bool stretchToFit_ = true;  // kept; the picture keeps its proportions regardless
     int reportedState_ = Stopped;
     int heightTwips_ = 0;
     int widthTwips_ = 0;

@@ -8,29 +8,25 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VideoSurface::showFrame(const QImage& frame) {
+void VideoSurface::showFrame(const QImage& frame, QSize displaySize) {
     frame_ = frame;
+    displaySize_ = displaySize.isEmpty() ? frame.size() : displaySize;
     if (isVisible()) update();
 }
 
-void VideoSurface::setAspectRatioMode(Qt::AspectRatioMode mode) {
-    mode_ = mode;
-    update();
+QRect VideoSurface::pictureRect() const {
+    if (frame_.isNull() || displaySize_.isEmpty()) return {};
+    QRect target(QPoint(0, 0), displaySize_.scaled(size(), Qt::KeepAspectRatio));
+    target.moveCenter(rect().center());
+    return target;
 }
 
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (frame_.isNull()) {
-        painter.fillRect(rect(), Qt::black);
-        return;
-    }
-    QRect target = rect();
-    if (mode_ != Qt::IgnoreAspectRatio) {
-        // Fitted (or cropped) about the centre, black around it.
-        target.setSize(frame_.size().scaled(rect().size(), mode_));
-        target.moveCenter(rect().center());
-        painter.fillRect(rect(), Qt::black);
-    }
+    const QRect target = pictureRect();
+    if (target != rect()) painter.fillRect(rect(), Qt::black);
+    if (target.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, frame_);
 }
 

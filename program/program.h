@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "player/media_engine.h"
 #include "player/video_player.h"
 #include "program/layout_profile.h"
 
@@ -38,6 +39,8 @@ struct Program {
     const LayoutProfile& profile;
     platform::Services os;
     PlayerFactory makePlayer;
+    // Makes the practice view's media layer; empty: the viewer opens no practice view.
+    player::MediaEngineFactory makeMediaEngine = {};
     ScreenDirectory* screens = nullptr;
 
     // True: if the viewer or the information screen unloads now, the user closed its window

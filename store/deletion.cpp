@@ -5,6 +5,7 @@
 #include "store/file_ops.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
+#include "store/practice_memory.h"
 #include "store/rebuild_steps.h"
 
 namespace stepview::store {
@@ -84,6 +85,10 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
     result.record = index.record(slot);
     result.lessons = rebuilt.lessons;
     for (int n = 1; n <= kSlotCount; ++n) result.packedSlots << packedIndex.record(n);
+
+    // The lesson's practice memory goes with it (a later lesson of the same code starts
+    // afresh); a memory that cannot be rewritten keeps the entry, which harms nothing else.
+    forgetPractice(code);
 
     // The index holds the lesson no longer: its media files can go.
     QStringList remaining;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/support/clocks.h"
-#include "media/qt_media_engine.h"
+#include "media/gst_media_engine.h"
 #include "player/headless_media.h"
 #include "player/play_wait.h"
 #include "player/qt_video_player.h"

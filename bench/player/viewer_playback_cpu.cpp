@@ -25,7 +25,7 @@
 
 #include "app/screens.h"
 #include "bench/support/clocks.h"
-#include "media/qt_media_engine.h"
+#include "media/gst_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/play_wait.h"

@@ -72,7 +72,7 @@ dpkg-deb -f "$deb" Package Version Architecture Depends Recommends | tee "$work/
 [ "$(dpkg-deb -f "$deb" Package)" = stepview ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 \
+for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
            gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad \
            gstreamer1.0-libav fonts-liberation; do
   # A name in the list: at its start or after ", ", followed by a version, "," or the end.

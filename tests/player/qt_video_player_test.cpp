@@ -14,14 +14,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "media/qt_media_engine.h"
+#include "media/gst_media_engine.h"
 #include "player/headless_media.h"
 #include "player/media_module.h"
 #include "player/play_wait.h"
@@ -91,11 +89,9 @@ protected:
         return waitUntilStopped(*player_, [&late] { return late; });
     }
 
-    QAudioOutput* audio() { return &engine_->audioOutput(); }
-
     static inline QTemporaryDir* drive_ = nullptr;
     QWidget window_;
-    media::QtMediaEngine* engine_ = nullptr;  // player_'s, once made
+    media::GstMediaEngine* engine_ = nullptr;  // player_'s, once made
     std::unique_ptr<QtVideoPlayer> player_;
 };
 
@@ -136,19 +132,20 @@ struct FramesShown {
 
 class FrameLog {
 public:
-    explicit FrameLog(media::QtMediaEngine& engine) {
-        QObject::connect(&engine.videoSink(), &QVideoSink::videoFrameChanged, &scope_,
-                         [this](const QVideoFrame& frame) {
-                             if (!frame.isValid()) return;
-                             if (shown_.count++ == 0) shown_.first = frame.startTime();
-                             shown_.last = frame.startTime();
-                         });
+    explicit FrameLog(media::GstMediaEngine& engine) : engine_(engine) {
+        engine.setFrameWatch([this](qint64 ns) {
+            if (ns < 0) return;
+            const qint64 us = ns / 1000;
+            if (shown_.count++ == 0) shown_.first = us;
+            shown_.last = us;
+        });
     }
+    ~FrameLog() { engine_.setFrameWatch({}); }
     // What was shown since the last call.
     FramesShown take() { return std::exchange(shown_, FramesShown{}); }
 
 private:
-    QObject scope_;
+    media::GstMediaEngine& engine_;
     FramesShown shown_;
 };
 
@@ -263,14 +260,14 @@ TEST_F(QtVideoPlayerTest, MuteActsAtOnceOnThePlayingVideoAndStaysForTheNext) {
     runFor(300);
     player_->settings().setMute(true);
     EXPECT_TRUE(player_->settings().mute());
-    EXPECT_TRUE(audio()->isMuted());
+    EXPECT_TRUE(engine_->isMuted());
     EXPECT_EQ(player_->playState(), Playing);
 
     player_->setURL(kTwoSeconds);
-    EXPECT_TRUE(audio()->isMuted());
+    EXPECT_TRUE(engine_->isMuted());
 
     player_->settings().setMute(false);
-    EXPECT_FALSE(audio()->isMuted());
+    EXPECT_FALSE(engine_->isMuted());
     EXPECT_EQ(player_->playState(), Playing);
 }
 
@@ -368,7 +365,7 @@ TEST_F(QtVideoPlayerTest, ClearingTheUrlStopsThePlay) {
 }
 
 TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
-    media::QtMediaEngine* engine = nullptr;
+    media::GstMediaEngine* engine = nullptr;
     QtVideoPlayer fresh(&window_, media::linkedMediaEngine(engine));
     auto* video = qobject_cast<VideoSurface*>(fresh.widget());
     ASSERT_NE(video, nullptr);
@@ -376,11 +373,11 @@ TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
     EXPECT_FALSE(fresh.isVisible());
     EXPECT_FALSE(video->isEnabled());
     EXPECT_EQ(video->contextMenuPolicy(), Qt::PreventContextMenu);
-    EXPECT_EQ(video->aspectRatioMode(), Qt::IgnoreAspectRatio);
+    EXPECT_TRUE(fresh.stretchToFit());
     EXPECT_FALSE(fresh.settings().mute());
     ASSERT_TRUE(runUntil([&fresh] { return fresh.hasMediaBackend(); }));
-    EXPECT_GT(engine->audioOutput().volume(), 0.0f);
-    EXPECT_LT(engine->audioOutput().volume(), 1.0f);
+    EXPECT_GT(engine->linearVolume(), 0.0);
+    EXPECT_LT(engine->linearVolume(), 1.0);
     EXPECT_EQ(fresh.playState(), Stopped);
 }
 
@@ -389,7 +386,7 @@ TEST_F(QtVideoPlayerTest, StartsWithTheStoredSettings) {
 TEST_F(QtVideoPlayerTest, MakesItsMediaObjectsJustAfterTheFirstPaintOfItsWindow) {
     QWidget window;
     window.resize(320, 240);
-    media::QtMediaEngine* engine = nullptr;
+    media::GstMediaEngine* engine = nullptr;
     QtVideoPlayer player(&window, media::linkedMediaEngine(engine));
     player.settings().setMute(true);
     runFor(200);
@@ -400,7 +397,7 @@ TEST_F(QtVideoPlayerTest, MakesItsMediaObjectsJustAfterTheFirstPaintOfItsWindow)
     window.show();
     ASSERT_TRUE(runUntil([&player] { return player.hasMediaBackend(); }));
     ASSERT_NE(engine, nullptr);
-    EXPECT_TRUE(engine->audioOutput().isMuted());
+    EXPECT_TRUE(engine->isMuted());
     EXPECT_TRUE(player.settings().mute());
 }
 
@@ -448,9 +445,10 @@ TEST_F(QtVideoPlayerTest, SurvivesItsWindowGoingFirst) {
     EXPECT_EQ(player.widget(), nullptr);
 }
 
-// The picture fills the control's bounds whatever their shape: a wide control shows the
-// 4:3 lesson stretched, with no bars. Saves what the screen shows for a look.
-TEST_F(QtVideoPlayerTest, ShowsTheVideoStretchedToTheControl) {
+// The picture keeps its proportions whatever the control's shape: a wide control shows the
+// 4:3 lesson as large as fits, centred, with black bars left and right. Saves what the
+// screen shows for a look.
+TEST_F(QtVideoPlayerTest, ShowsTheVideoAtItsProportionsWithBlackBars) {
     QPalette palette = window_.palette();
     palette.setColor(QPalette::Window, QColor(128, 128, 128));  // a gray the test picture lacks
     window_.setPalette(palette);
@@ -471,16 +469,19 @@ TEST_F(QtVideoPlayerTest, ShowsTheVideoStretchedToTheControl) {
     QDir().mkpath(STEPVIEW_ARTIFACTS_DIR);
     shot.save(QStringLiteral(STEPVIEW_ARTIFACTS_DIR "/player-playing.png"));
 
-    // The test picture has a white bar at its right edge and a colour band across its whole
-    // width at four fifths of its height; fitted instead of stretched, both edges would
-    // show black bars, and a picture not shown would leave the gray.
+    // 4:3 in 700 x 300: 400 x 300 about the centre. The test picture has a white bar at its
+    // right edge and a colour band across its whole width at four fifths of its height.
+    const QRect picture(box.left() + 150, box.top(), 400, 300);
     auto isGray = [](QRgb c) { return qAbs(qRed(c) - 128) < 12 && qAbs(qBlue(c) - 128) < 12; };
     auto isWhite = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
     auto isBright = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) > 180; };
+    auto isBlack = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) < 16; };
     const int band = box.top() + box.height() * 4 / 5;
-    EXPECT_TRUE(isWhite(shot.pixel(box.right() - 4, box.top() + 4)));
-    EXPECT_TRUE(isBright(shot.pixel(box.left() + 4, band)));
-    EXPECT_TRUE(isBright(shot.pixel(box.right() - 4, band)));
+    EXPECT_TRUE(isWhite(shot.pixel(picture.right() - 4, picture.top() + 4)));
+    EXPECT_TRUE(isBright(shot.pixel(picture.left() + 4, band)));
+    EXPECT_TRUE(isBright(shot.pixel(picture.right() - 4, band)));
+    for (int x : {box.left() + 4, picture.left() - 6, picture.right() + 6, box.right() - 4})
+        EXPECT_TRUE(isBlack(shot.pixel(x, band))) << "a black bar at x " << x;
     EXPECT_TRUE(isGray(shot.pixel(box.right() + 6, box.center().y())));
     EXPECT_TRUE(isGray(shot.pixel(box.center().x(), box.bottom() + 6)));
 }

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "app/screens.h"
-#include "media/qt_media_engine.h"
+#include "media/gst_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/qt_video_player.h"

@@ -1,6 +1,6 @@
-// A play that the media layer ends before its first frame is started again, once, without the
-// player ever reading stopped in between; every other end of a play ends it at once. The media
-// layer here is a stand-in that does only what each case tells it.
+// The player's side of the media layer: every end of a play ends it at once, and a failure
+// reads with the media layer's reason. The media layer here is a stand-in that does only what
+// each case tells it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -34,7 +34,9 @@ public:
     // What the media layer does of itself.
     void showFrame() { callbacks_.frame(QImage(4, 4, QImage::Format_RGB32)); }
     void endPlay() { setState(State::Stopped); }
-    void failPlay() {
+    void failPlay(const QString& reason = {}) {
+        error_ = reason;
+        state_ = State::Stopped;
         callbacks_.failed();
         callbacks_.changed();
     }
@@ -59,6 +61,7 @@ public:
     bool isMuted() const override { return muted_; }
     void setVolume(int) override {}
     void prepare(const QUrl&) override {}
+    QString errorString() const override { return error_; }
 
 private:
     void setState(State state) {
@@ -71,9 +74,10 @@ private:
     QUrl source_;
     State state_ = State::Stopped;
     bool muted_ = false;
+    QString error_;
 };
 
-class CutOffPlay : public ::testing::Test {
+class StandInEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(drive_.isValid());
@@ -103,48 +107,13 @@ protected:
     QList<int> announced_;
 };
 
-TEST_F(CutOffPlay, IsLoadedAndStartedAgainOnceWhileThePlayerReadsPlaying) {
-    engine_->endPlay();
-    EXPECT_EQ(player_->playState(), Playing);
-    settle();
-    EXPECT_EQ(engine_->loads, 2);
-    EXPECT_EQ(engine_->plays, 2);
-    EXPECT_EQ(player_->playState(), Playing);
-    EXPECT_EQ(announced_, QList<int>({Playing}));
-
-    // Cut off again: that end is the end of the play.
-    engine_->endPlay();
-    settle();
-    EXPECT_EQ(engine_->loads, 2);
-    EXPECT_EQ(player_->playState(), Stopped);
-    EXPECT_EQ(announced_, QList<int>({Playing, Stopped}));
-
-    // The next play may be started again once more.
-    player_->controls().play();
-    engine_->endPlay();
-    settle();
-    EXPECT_EQ(engine_->loads, 4);
-    EXPECT_EQ(player_->playState(), Playing);
-}
-
-TEST_F(CutOffPlay, DoesNotEndTheWaitOfAPlay) {
-    QTimer::singleShot(0, [this] { engine_->endPlay(); });  // cut off
-    QTimer::singleShot(50, [this] {
-        engine_->showFrame();
-        engine_->endPlay();
-    });
-    EXPECT_TRUE(waitUntilStopped(*player_, {}));
-    EXPECT_EQ(engine_->plays, 2);
-    EXPECT_EQ(announced_, QList<int>({Playing, Stopped}));
-}
-
-// Ends that are not a cut-off play: the player reads stopped at once and loads nothing again.
+// However a play ends, the player reads stopped at once and loads nothing again.
 struct PlayEnd {
     const char* name;
     std::function<void(StandInEngine&, QtVideoPlayer&)> end;
 };
 
-class EndOfAPlay : public CutOffPlay, public ::testing::WithParamInterface<PlayEnd> {};
+class EndOfAPlay : public StandInEngineTest, public ::testing::WithParamInterface<PlayEnd> {};
 
 TEST_P(EndOfAPlay, EndsThePlay) {
     GetParam().end(*engine_, *player_);
@@ -158,6 +127,8 @@ TEST_P(EndOfAPlay, EndsThePlay) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, EndOfAPlay,
     ::testing::Values(
+        PlayEnd{"BeforeItsFirstFrame",
+                [](StandInEngine& engine, QtVideoPlayer&) { engine.endPlay(); }},
         PlayEnd{"AfterItsFirstFrame",
                 [](StandInEngine& engine, QtVideoPlayer&) {
                     engine.showFrame();
@@ -169,23 +140,42 @@ INSTANTIATE_TEST_SUITE_P(
                     engine.endPlay();
                 }},
         PlayEnd{"ByAFailure", [](StandInEngine& engine, QtVideoPlayer&) { engine.failPlay(); }},
-        PlayEnd{"ByStop", [](StandInEngine&, QtVideoPlayer& player) { player.controls().stop(); }},
-        PlayEnd{"ByStopBeforeTheRestart",
-                [](StandInEngine& engine, QtVideoPlayer& player) {
-                    engine.endPlay();
-                    player.controls().stop();
-                }}),
+        PlayEnd{"ByStop", [](StandInEngine&, QtVideoPlayer& player) { player.controls().stop(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CutOffPlay, PausedBeforeTheRestartIsStartedAgainAndHeldAtItsStart) {
-    engine_->endPlay();
-    player_->controls().pause();
-    EXPECT_EQ(engine_->loads, 2);
-    EXPECT_EQ(player_->playState(), Paused);
-    settle();
-    EXPECT_EQ(engine_->loads, 2);
-    EXPECT_EQ(player_->playState(), Paused);
-    EXPECT_EQ(announced_, QList<int>({Playing, Paused}));
+// The reason a play failed is the media layer's where it gives one.
+TEST_F(StandInEngineTest, AFailureReadsWithTheMediaLayersReason) {
+    const struct {
+        QString given;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("no video stream"), QStringLiteral("no video stream")},
+        {QString(), QStringLiteral("not a video that can be played")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read.toStdString());
+        player_->setURL(kLesson);
+        engine_->failPlay(c.given);
+        EXPECT_EQ(player_->playState(), Stopped);
+        EXPECT_EQ(player_->failure(), c.read);
+    }
+}
+
+// A lesson "file" that is something else (a link to a device) is not called missing.
+TEST_F(StandInEngineTest, AVideoThatIsNoRegularFileSaysSo) {
+    const QString av = drive_.filePath("cvglim/av");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), av + "/D-1.mpg"));
+    ASSERT_TRUE(QDir(av).mkdir(QStringLiteral("D-2.mpg")));
+    for (const char* name : {"D-1", "D-2"}) {
+        SCOPED_TRACE(name);
+        const int loads = engine_->loads;
+        player_->setURL(QStringLiteral("c:\\cvglim\\av\\%1.mpg").arg(QLatin1String(name)));
+        EXPECT_EQ(player_->playState(), Stopped);
+        EXPECT_EQ(player_->failure(), QStringLiteral("not a regular file"));
+        EXPECT_EQ(engine_->loads, loads);
+    }
+    player_->setURL(QStringLiteral("c:\\cvglim\\av\\Z-9.mpg"));
+    EXPECT_EQ(player_->failure(), QStringLiteral("file not found"));
 }
 
 }  // namespace

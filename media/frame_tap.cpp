@@ -1,0 +1,123 @@
+#include "media/frame_tap.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <utility>
+
+namespace stepview::media {
+
+namespace {
+
+// A mapped frame that lives as long as the image that shows it.
+struct MappedFrame {
+    GstVideoFrame frame;
+};
+
+void unmapFrame(void* info) {
+    auto* mapped = static_cast<MappedFrame*>(info);
+    gst_video_frame_unmap(&mapped->frame);
+    delete mapped;
+}
+
+GstFlowReturn onSample(GstAppSink* sink, gpointer tap) {
+    if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
+        static_cast<FrameTap*>(tap)->deliver(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn onPreroll(GstAppSink* sink, gpointer tap) {
+    if (GstSample* sample = gst_app_sink_pull_preroll(sink)) {
+        static_cast<FrameTap*>(tap)->deliver(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+}  // namespace
+
+GstElement* FrameTap::makeSink(std::function<void()> waiting) {
+    waiting_ = std::move(waiting);
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(
+        "videoconvert name=convert ! appsink name=frames caps=video/x-raw,format=BGRx "
+        "max-buffers=2 drop=false enable-last-sample=false qos=true",
+        TRUE, &error);
+    if (!bin) {
+        if (error) g_error_free(error);
+        return nullptr;
+    }
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "frames");
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = onSample;
+    callbacks.new_preroll = onPreroll;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_object_unref(sink);
+    return bin;
+}
+
+void FrameTap::setGeneration(unsigned generation) {
+    std::lock_guard lock(mutex_);
+    generation_ = generation;
+    latest_ = Frame{};
+    pending_ = false;
+}
+
+void FrameTap::deliver(GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstVideoInfo info;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)) return;
+    auto* mapped = new MappedFrame;
+    if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
+        delete mapped;
+        return;
+    }
+    Frame frame;
+    frame.image = QImage(
+        static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
+        GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
+        GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32, unmapFrame, mapped);
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (GST_CLOCK_TIME_IS_VALID(pts)) {
+        const GstSegment* segment = gst_sample_get_segment(sample);
+        const guint64 streamTime =
+            segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts) : pts;
+        frame.timeNs = GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime) : qint64(pts);
+    }
+    if (info.fps_n > 0 && info.fps_d > 0)
+        frame.durationNs = gst_util_uint64_scale(GST_SECOND, info.fps_d, info.fps_n);
+    else if (GST_BUFFER_DURATION_IS_VALID(buffer))
+        frame.durationNs = qint64(GST_BUFFER_DURATION(buffer));
+    int width = info.width;
+    if (info.par_n > 0 && info.par_d > 0)
+        width = int(gst_util_uint64_scale_round(info.width, info.par_n, info.par_d));
+    frame.displaySize = QSize(width, info.height);
+
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        frame.generation = generation_;
+        latest_ = std::move(frame);
+        wake = !std::exchange(pending_, true);
+    }
+    if (wake && waiting_) waiting_();
+}
+
+bool FrameTap::take(Frame& frame) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!pending_) return false;
+        pending_ = false;
+        if (latest_.generation != generation_) return false;
+        frame = std::exchange(latest_, Frame{});
+    }
+    shown_ = frame;
+    shown_.image = QImage();
+    return true;
+}
+
+}  // namespace stepview::media

@@ -1,0 +1,549 @@
+#include "media/gst_media_engine.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace stepview::media {
+
+namespace {
+
+bool startGStreamer() {
+    static const bool started = gst_init_check(nullptr, nullptr, nullptr);
+    return started;
+}
+
+GstBusSyncReply handOver(GstBus*, GstMessage* message, gpointer engine) {
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_ASYNC_DONE:
+        case GST_MESSAGE_DURATION_CHANGED:
+        case GST_MESSAGE_LATENCY:
+        case GST_MESSAGE_CLOCK_LOST:
+            static_cast<GstMediaEngine*>(engine)->postMessage(message);
+            break;
+        default:
+            break;
+    }
+    return GST_BUS_DROP;
+}
+
+struct MessageUnref {
+    void operator()(GstMessage* message) const { gst_message_unref(message); }
+};
+
+// What the user is told of a failure of the pipeline.
+QString reasonFor(const GError* error) {
+    if (!error) return QStringLiteral("not a video that can be played");
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+            case GST_RESOURCE_ERROR_NOT_FOUND:
+                return QStringLiteral("file not found");
+            case GST_RESOURCE_ERROR_OPEN_READ:
+            case GST_RESOURCE_ERROR_READ:
+            case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+                return QStringLiteral("the file cannot be read");
+            case GST_RESOURCE_ERROR_OPEN_WRITE:
+            case GST_RESOURCE_ERROR_WRITE:
+            case GST_RESOURCE_ERROR_BUSY:
+                return QStringLiteral("no sound output");
+            default:
+                break;
+        }
+    } else if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+            case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+                return QStringLiteral("no decoder for it");
+            case GST_STREAM_ERROR_DECODE:
+                return QStringLiteral("its pictures cannot be decoded");
+            default:
+                break;
+        }
+    } else if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) {
+        return QStringLiteral("no decoder for it");
+    }
+    return QStringLiteral("not a video that can be played");
+}
+
+// The control's 0 to 100 follows loudness as a slider does; the pipeline's volume is linear.
+double linearFromSlider(int volume) {
+    const double v = std::clamp(volume, 0, 100) / 100.0;
+    if (v > 0.99) return 1.0;
+    return -std::log(1.0 - v) / std::log(100.0);
+}
+
+constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
+
+}  // namespace
+
+GstMediaEngine::GstMediaEngine(const QString& copyFolder) : copies_(copyFolder) {
+    if (!startGStreamer()) return;
+    buildPipeline();
+    trialWatch_.setInterval(50);
+    QObject::connect(&trialWatch_, &QTimer::timeout, &context_, [this] {
+        bool done = ++trialTicks_ > 200;  // ten seconds at most
+        GstBus* bus = gst_element_get_bus(trial_);
+        while (GstMessage* message = gst_bus_pop(bus)) {
+            const auto type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ASYNC_DONE || type == GST_MESSAGE_ERROR ||
+                type == GST_MESSAGE_EOS)
+                done = true;
+            gst_message_unref(message);
+        }
+        gst_object_unref(bus);
+        if (!done) return;
+        trialWatch_.stop();
+        gst_element_set_state(trial_, GST_STATE_NULL);
+        gst_object_unref(trial_);
+        trial_ = nullptr;
+    });
+}
+
+void GstMediaEngine::buildPipeline() {
+    pipeline_ = gst_element_factory_make("playbin", "lesson");
+    if (!pipeline_) return;
+    gst_object_ref_sink(pipeline_);
+    GstElement* sink = frames_.makeSink([this] {
+        QMetaObject::invokeMethod(
+            &context_, [this] { onFrame(); }, Qt::QueuedConnection);
+    });
+    if (sink) g_object_set(pipeline_, "video-sink", sink, nullptr);
+    // The tempo filter keeps the pitch at every speed.
+    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
+        g_object_set(pipeline_, "audio-filter", tempo, nullptr);
+    // No subtitles.
+    int flags = 0;
+    g_object_get(pipeline_, "flags", &flags, nullptr);
+    g_object_set(pipeline_, "flags", flags & ~(1 << 2), nullptr);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, handOver, this, nullptr);
+    gst_object_unref(bus);
+}
+
+GstMediaEngine::~GstMediaEngine() {
+    playCue(QString());
+    trialWatch_.stop();
+    if (trial_) {
+        gst_element_set_state(trial_, GST_STATE_NULL);
+        gst_object_unref(trial_);
+    }
+    if (pipeline_) {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(pipeline_);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline_);
+    }
+}
+
+void GstMediaEngine::playCue(const QString& file) {
+    if (cue_) {
+        gst_element_set_state(cue_, GST_STATE_NULL);
+        gst_object_unref(cue_);
+        cue_ = nullptr;
+    }
+    if (file.isEmpty() || !pipeline_) return;
+    cue_ = gst_element_factory_make("playbin", "cue");
+    if (!cue_) return;
+    gst_object_ref_sink(cue_);
+    // Sound only, at its own speed: none of the lesson's tempo filter, rate or volume.
+    g_object_set(cue_, "flags", 1 << 1, nullptr);
+    const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
+    g_object_set(cue_, "uri", uri.constData(), nullptr);
+    gst_element_set_state(cue_, GST_STATE_PLAYING);
+}
+
+void GstMediaEngine::postMessage(GstMessage* message) {
+    std::shared_ptr<GstMessage> held(gst_message_ref(message), MessageUnref{});
+    const unsigned generation = generation_;
+    QMetaObject::invokeMethod(
+        &context_, [this, held, generation] { onMessage(held.get(), generation); },
+        Qt::QueuedConnection);
+}
+
+void GstMediaEngine::setCallbacks(Callbacks callbacks) {
+    callbacks_ = std::move(callbacks);
+}
+
+void GstMediaEngine::notifyChanged() {
+    if (callbacks_.changed) callbacks_.changed();
+}
+
+void GstMediaEngine::setSource(const QUrl& source) {
+    ++generation_;
+    frames_.setGeneration(generation_);
+    if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_READY);
+    source_ = source;
+    playedFile_.clear();
+    state_ = State::Stopped;
+    errorString_.clear();
+    hasVideo_ = false;
+    prerolled_ = false;
+    atEnd_ = false;
+    pendingSeekNs_ = -1;
+    playAfterPreroll_ = false;
+    seeking_ = false;
+    durationNs_ = -1;
+    lastPositionNs_ = 0;
+    copyWanted_ = false;
+    frames_.forget();
+    if (source.isEmpty()) return;
+    if (!pipeline_) {
+        failSoon(QStringLiteral("the media layer cannot be started"));
+        return;
+    }
+    const QString path = source.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        failSoon(QStringLiteral("file not found"));
+    } else if (!info.isFile()) {
+        failSoon(QStringLiteral("not a regular file"));
+    } else if (!info.isReadable()) {
+        failSoon(QStringLiteral("the file cannot be read"));
+    } else {
+        const QString copy = PracticeCopies::needsCopy(path) ? copies_.ready(path) : QString();
+        load(copy.isEmpty() ? path : copy);
+    }
+}
+
+void GstMediaEngine::load(const QString& file) {
+    playedFile_ = file;
+    const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
+    g_object_set(pipeline_, "uri", uri.constData(), nullptr);
+}
+
+void GstMediaEngine::failSoon(const QString& reason) {
+    errorString_ = reason;
+    state_ = State::Stopped;
+    const unsigned generation = generation_;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, generation] {
+            if (generation != generation_) return;
+            if (callbacks_.failed) callbacks_.failed();
+            notifyChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void GstMediaEngine::fail(const QString& reason) {
+    ++generation_;
+    frames_.setGeneration(generation_);
+    // All the way down: a pipeline held in READY after an error fails the next file too.
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    errorString_ = reason;
+    state_ = State::Stopped;
+    prerolled_ = false;
+    atEnd_ = false;
+    playAfterPreroll_ = false;
+    if (callbacks_.failed) callbacks_.failed();
+    notifyChanged();
+}
+
+bool GstMediaEngine::loaded() const {
+    return pipeline_ && !playedFile_.isEmpty() && errorString_.isEmpty();
+}
+
+void GstMediaEngine::play() {
+    if (!loaded()) return;
+    if (atEnd_) {
+        atEnd_ = false;
+        seekTo(0);
+    }
+    state_ = State::Playing;
+    // A speed or a position that the first picture must wait for: played once it is set.
+    if (!prerolled_ && (rate_ != 1.0 || pendingSeekNs_ >= 0)) {
+        playAfterPreroll_ = true;
+        gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    } else {
+        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+    }
+    notifyChanged();
+}
+
+void GstMediaEngine::pause() {
+    if (!loaded()) return;
+    state_ = State::Paused;
+    atEnd_ = false;
+    playAfterPreroll_ = false;
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    notifyChanged();
+}
+
+void GstMediaEngine::stop() {
+    if (!pipeline_) return;
+    ++generation_;
+    frames_.setGeneration(generation_);
+    gst_element_set_state(pipeline_, GST_STATE_READY);
+    const bool was = state_ != State::Stopped;
+    state_ = State::Stopped;
+    prerolled_ = false;
+    atEnd_ = false;
+    pendingSeekNs_ = -1;
+    playAfterPreroll_ = false;
+    seeking_ = false;
+    lastPositionNs_ = 0;
+    if (was) notifyChanged();
+}
+
+qint64 GstMediaEngine::position() const {
+    if (!loaded() || (state_ == State::Stopped && !atEnd_)) return 0;
+    gint64 now = 0;
+    if (prerolled_ && !seeking_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &now) &&
+        now >= 0)
+        lastPositionNs_ = now;
+    return lastPositionNs_ / GST_MSECOND;
+}
+
+qint64 GstMediaEngine::duration() const {
+    if (!loaded()) return -1;
+    if (durationNs_ < 0) {
+        gint64 length = -1;
+        if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &length) && length >= 0)
+            durationNs_ = length;
+    }
+    return durationNs_ < 0 ? -1 : durationNs_ / GST_MSECOND;
+}
+
+qint64 GstMediaEngine::frameTime() const {
+    const qint64 ns = frames_.frameTimeNs();
+    return ns < 0 ? -1 : ns / GST_MSECOND;
+}
+
+double GstMediaEngine::frameDuration() const {
+    return double(frames_.frameDurationNs()) / GST_MSECOND;
+}
+
+void GstMediaEngine::setMuted(bool muted) {
+    muted_ = muted;
+    if (pipeline_) g_object_set(pipeline_, "mute", gboolean(muted), nullptr);
+}
+
+void GstMediaEngine::setVolume(int volume) {
+    if (pipeline_) g_object_set(pipeline_, "volume", linearFromSlider(volume), nullptr);
+}
+
+double GstMediaEngine::linearVolume() const {
+    double volume = 0;
+    if (pipeline_) g_object_get(pipeline_, "volume", &volume, nullptr);
+    return volume;
+}
+
+// The first play of a kind of file also loads its demuxer, decoders and sound output: a
+// pipeline of its own gets that done out of sight, and is dropped once it has its first
+// picture (or has failed).
+void GstMediaEngine::prepare(const QUrl& file) {
+    if (prepared_ || !source_.isEmpty() || !pipeline_) return;
+    prepared_ = true;
+    trial_ = gst_element_factory_make("playbin", "trial");
+    if (!trial_) return;
+    gst_object_ref_sink(trial_);
+    g_object_set(trial_, "uri", file.toEncoded().constData(), "mute", TRUE, nullptr);
+    if (GstElement* sink = gst_element_factory_make("fakesink", nullptr))
+        g_object_set(trial_, "video-sink", sink, nullptr);
+    gst_element_set_state(trial_, GST_STATE_PAUSED);
+    trialTicks_ = 0;
+    trialWatch_.start();
+}
+
+void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
+    if (generation != generation_ || !pipeline_) return;
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            const QString reason = reasonFor(error);
+            if (error) g_error_free(error);
+            fail(reason);
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            if (state_ == State::Stopped) break;
+            // The last frame stays on show; a play from here starts afresh.
+            gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+            state_ = State::Stopped;
+            atEnd_ = true;
+            playAfterPreroll_ = false;
+            if (callbacks_.ended) callbacks_.ended();
+            notifyChanged();
+            break;
+        case GST_MESSAGE_ASYNC_DONE:
+            seeking_ = false;
+            if (!prerolled_) onPrerolled();
+            break;
+        case GST_MESSAGE_DURATION_CHANGED:
+            durationNs_ = -1;
+            break;
+        case GST_MESSAGE_LATENCY:
+            gst_bin_recalculate_latency(GST_BIN(pipeline_));
+            break;
+        case GST_MESSAGE_CLOCK_LOST:
+            if (state_ == State::Playing) {
+                gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+                gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GstMediaEngine::onPrerolled() {
+    prerolled_ = true;
+    gint videos = 0;
+    g_object_get(pipeline_, "n-video", &videos, nullptr);
+    if (videos == 0) {
+        fail(QStringLiteral("no video stream"));
+        return;
+    }
+    const bool hadVideo = std::exchange(hasVideo_, true);
+    if (pendingSeekNs_ >= 0 || rate_ != 1.0) {
+        const qint64 target = std::max<qint64>(pendingSeekNs_, 0);
+        pendingSeekNs_ = -1;
+        applySeek(target);
+    }
+    if (std::exchange(playAfterPreroll_, false) && state_ == State::Playing)
+        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+    if (!hadVideo) notifyChanged();
+}
+
+void GstMediaEngine::onFrame() {
+    FrameTap::Frame frame;
+    if (!frames_.take(frame)) return;
+    if (frameWatch_) frameWatch_(frame.timeNs);
+    if (callbacks_.frame) callbacks_.frame(frame.image);
+}
+
+void GstMediaEngine::seekTo(qint64 ns) {
+    if (prerolled_) {
+        applySeek(ns);
+    } else {
+        pendingSeekNs_ = ns;
+    }
+}
+
+void GstMediaEngine::applySeek(qint64 ns) {
+    seeking_ = true;
+    seekTargetNs_ = ns;
+    lastPositionNs_ = ns;
+    gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME,
+                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                     ns, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+// The file is stopped at its start, or was played to its end: it is paused there.
+void GstMediaEngine::holdStill() {
+    state_ = State::Paused;
+    if (atEnd_) {
+        atEnd_ = false;
+    } else {
+        gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    }
+    notifyChanged();
+}
+
+void GstMediaEngine::seek(qint64 ms) {
+    if (!loaded()) return;
+    usePracticeCopy();
+    qint64 ns = std::max<qint64>(ms, 0) * GST_MSECOND;
+    const qint64 length = duration() * GST_MSECOND;
+    if (length > 0) {
+        const qint64 frame =
+            frames_.frameDurationNs() > 0 ? frames_.frameDurationNs() : kDefaultFrameNs;
+        ns = std::min(ns, std::max<qint64>(length - frame, 0));
+    }
+    if (state_ == State::Stopped) holdStill();
+    seekTo(ns);
+}
+
+void GstMediaEngine::step(int frames) {
+    if (!loaded() || frames == 0) return;
+    const qint64 frame =
+        frames_.frameDurationNs() > 0 ? frames_.frameDurationNs() : kDefaultFrameNs;
+    // The frame asked for, by its middle, so that rounded timestamps do not matter.
+    const qint64 shown = seeking_ ? seekTargetNs_ : frames_.frameTimeNs();
+    const qint64 wanted = std::max<qint64>(shown + frames * frame + frame / 2, 0);
+    usePracticeCopy();
+    if (state_ == State::Stopped && !atEnd_) {
+        holdStill();
+        seekTo(0);
+        return;
+    }
+    if (state_ != State::Paused) {
+        playAfterPreroll_ = false;
+        holdStill();
+    }
+    if (shown < 0) return;
+    if (!prerolled_) {
+        seekTo(wanted);  // the copy has just been loaded
+    } else if (frames > 0) {
+        gst_element_send_event(
+            pipeline_, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
+    } else {
+        applySeek(wanted);
+    }
+}
+
+void GstMediaEngine::setRate(double rate) {
+    rate = std::clamp(rate, 0.25, 2.0);
+    if (rate == rate_) return;
+    rate_ = rate;
+    if (!loaded()) return;
+    usePracticeCopy();
+    if (!prerolled_ || state_ == State::Stopped) return;  // set with the next seek or play
+    gint64 now = frames_.frameTimeNs();
+    if (state_ == State::Playing || seeking_ || now < 0) {
+        now = seeking_ ? seekTargetNs_ : lastPositionNs_;
+        gint64 queried = 0;
+        if (!seeking_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &queried))
+            now = queried;
+    }
+    applySeek(now);
+}
+
+// Exact positions in a program stream need its copy: asked for at the first need, and
+// used from the next move once it is made. The pipeline loads the copy where the original
+// was, playing on or paused as before.
+void GstMediaEngine::usePracticeCopy() {
+    const QString original = source_.toLocalFile();
+    if (playedFile_ != original || !PracticeCopies::needsCopy(original)) return;
+    if (!copyWanted_) {
+        copyWanted_ = true;
+        copies_.request(original);
+        return;
+    }
+    const QString copy = copies_.ready(original);
+    if (copy.isEmpty()) return;
+    const qint64 shown = frames_.frameTimeNs();
+    ++generation_;
+    frames_.setGeneration(generation_);
+    gst_element_set_state(pipeline_, GST_STATE_READY);
+    load(copy);
+    prerolled_ = false;
+    seeking_ = false;
+    pendingSeekNs_ = std::max<qint64>(shown, 0);
+    if (state_ == State::Playing) {
+        playAfterPreroll_ = true;
+    }
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+}
+
+player::MediaEngineFactory linkedMediaEngine() {
+    return [] { return std::make_unique<GstMediaEngine>(); };
+}
+
+player::MediaEngineFactory linkedMediaEngine(GstMediaEngine*& made) {
+    return [&made] {
+        auto engine = std::make_unique<GstMediaEngine>();
+        made = engine.get();
+        return engine;
+    };
+}
+
+}  // namespace stepview::media

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "media/frame_tap.h"
+#include "media/practice_copy.h"
+#include "player/media_engine.h"
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+
+// The media layer on GStreamer: built into the media module, and linked directly by the
+// tests and benchmarks of the real player.
+//
+// One playbin per engine. Its pictures go to an app sink as BGRx frames (converted on the
+// processor) and reach the frame callback on the engine's thread; its sound goes through a
+// tempo filter, so that a change of speed keeps the pitch. The pipeline's messages are
+// carried to the engine's thread as queued calls, so nothing here depends on which event
+// loop runs that thread.
+namespace stepview::media {
+
+class GstMediaEngine final : public player::MediaEngine {
+public:
+    // The copies for exact positions live under copyFolder (PracticeCopies::defaultFolder()
+    // in the programs); an empty folder makes none.
+    explicit GstMediaEngine(const QString& copyFolder = PracticeCopies::defaultFolder());
+    ~GstMediaEngine() override;
+
+    void setCallbacks(Callbacks callbacks) override;
+    void setSource(const QUrl& source) override;
+    QUrl source() const override { return source_; }
+    void play() override;
+    void pause() override;
+    void stop() override;
+    State state() const override { return state_; }
+    bool hasVideo() const override { return hasVideo_; }
+    qint64 position() const override;
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return muted_; }
+    void setVolume(int volume) override;
+    void prepare(const QUrl& file) override;
+
+    QString errorString() const override { return errorString_; }
+    qint64 duration() const override;
+    qint64 frameTime() const override;
+    double frameDuration() const override;
+    QSize displaySize() const override { return frames_.displaySize(); }
+    void seek(qint64 ms) override;
+    void step(int frames) override;
+    void setRate(double rate) override;
+    double rate() const override { return rate_; }
+    void playCue(const QString& file) override;
+
+    // False where GStreamer or its playbin could not be started: nothing plays.
+    bool started() const { return pipeline_ != nullptr; }
+
+    // For tests: the sound's level on the pipeline's linear scale (0 to 1), the file the
+    // pipeline plays (the practice copy once it is in use), and a watch on every frame
+    // handed over (its timestamp in nanoseconds).
+    double linearVolume() const;
+    QString playedFile() const { return playedFile_; }
+    void setFrameWatch(std::function<void(qint64 ns)> watch) { frameWatch_ = std::move(watch); }
+
+    // Made by GStreamer on its threads: handed to the engine's thread.
+    void postMessage(GstMessage* message);
+
+private:
+    void buildPipeline();
+    void onMessage(GstMessage* message, unsigned generation);
+    void onPrerolled();
+    void onFrame();
+    void fail(const QString& reason);
+    void failSoon(const QString& reason);
+    // Seeks the pipeline now when it has its first picture, or once it has.
+    void seekTo(qint64 ns);
+    void applySeek(qint64 ns);
+    void load(const QString& file);
+    bool loaded() const;
+    void holdStill();
+    void usePracticeCopy();
+    void notifyChanged();
+
+    QObject context_;  // queued calls land here, on the engine's thread
+    Callbacks callbacks_;
+    GstElement* pipeline_ = nullptr;
+    FrameTap frames_;
+    PracticeCopies copies_;
+    std::function<void(qint64)> frameWatch_;
+    // Counts loads: what an earlier load posted late is dropped.
+    std::atomic<unsigned> generation_{0};
+    QUrl source_;
+    QString playedFile_;
+    State state_ = State::Stopped;
+    QString errorString_;
+    bool hasVideo_ = false;
+    bool muted_ = false;
+    double rate_ = 1.0;
+    bool prerolled_ = false;         // the pipeline has its first picture since it was loaded
+    bool atEnd_ = false;             // the play ran to the end; the pipeline holds its last frame
+    bool playAfterPreroll_ = false;  // plays once the first picture's seek is made
+    qint64 pendingSeekNs_ = -1;      // a seek asked for before the first picture
+    bool seeking_ = false;           // a seek is under way
+    qint64 seekTargetNs_ = -1;
+    mutable qint64 durationNs_ = -1;
+    mutable qint64 lastPositionNs_ = 0;
+    bool copyWanted_ = false;  // exact positions were asked for in this file
+    // The getting-ready play of prepare(): a pipeline of its own, dropped once ready.
+    GstElement* trial_ = nullptr;
+    // The cue sounding (a sound-only playbin of its own), kept until the next one.
+    GstElement* cue_ = nullptr;
+    QTimer trialWatch_;
+    int trialTicks_ = 0;
+    bool prepared_ = false;
+};
+
+// Makes the engine in this process, without the module.
+player::MediaEngineFactory linkedMediaEngine();
+
+// The same, and keeps the latest engine made in made (for tests that look at it).
+player::MediaEngineFactory linkedMediaEngine(GstMediaEngine*& made);
+
+}  // namespace stepview::media

@@ -1,0 +1,93 @@
+#include "practice/practice_keys.h"
+
+namespace stepview::practice {
+
+std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
+    // The keypad's keys are the keys they stand for.
+    modifiers &= ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Comma) return Action::OneBack;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Period) return Action::OneForward;
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    const bool shift = modifiers & Qt::ShiftModifier;
+    switch (key) {
+        case Qt::Key_Space:
+            return Action::PlayPause;
+        case Qt::Key_Left:
+            return shift ? Action::Back5s : Action::Back1s;
+        case Qt::Key_Right:
+            return shift ? Action::Forward5s : Action::Forward1s;
+        case Qt::Key_Comma:
+            return Action::FrameBack;
+        case Qt::Key_Period:
+            return Action::FrameForward;
+        case Qt::Key_BracketLeft:
+            return Action::Slower;
+        case Qt::Key_BracketRight:
+            return Action::Faster;
+        case Qt::Key_Backspace:
+            return Action::NormalSpeed;
+        case Qt::Key_M:
+            return Action::Mirror;
+        case Qt::Key_A:
+            return Action::MarkA;
+        case Qt::Key_B:
+            return Action::MarkB;
+        case Qt::Key_L:
+            return shift ? Action::ClearMarks : Action::Loop;
+        case Qt::Key_G:
+            return Action::Gap;
+        case Qt::Key_R:
+            return Action::Trainer;
+        case Qt::Key_Home:
+            return Action::ToLoopStart;
+        case Qt::Key_F:
+        case Qt::Key_F11:
+            return Action::FullScreen;
+        case Qt::Key_Question:
+        case Qt::Key_F1:
+            return Action::Help;
+        case Qt::Key_PageUp:
+            return Action::PreviousLesson;
+        case Qt::Key_PageDown:
+            return Action::NextLesson;
+        case Qt::Key_Escape:
+            return Action::Leave;
+        case Qt::Key_T:
+            return Action::TapTempo;
+        case Qt::Key_1:
+            return Action::MarkOne;
+        case Qt::Key_C:
+            return Action::Counts;
+        case Qt::Key_K:
+            return Action::CountIn;
+        default:
+            return {};
+    }
+}
+
+QList<HelpLine> helpLines() {
+    return {
+        {QStringLiteral("Space"), QStringLiteral("play / pause")},
+        {QStringLiteral("\u2190 / \u2192"), QStringLiteral("back / forward 1 s (with Shift 5 s)")},
+        {QStringLiteral(", / ."), QStringLiteral("one frame back / forward (pauses)")},
+        {QStringLiteral("[ / ]"), QStringLiteral("speed \u2212 / + 0.05; Backspace: 1.00")},
+        {QStringLiteral("M"), QStringLiteral("mirror left\u2013right on / off")},
+        {QStringLiteral("A / B"), QStringLiteral("loop start / loop end at the frame on show")},
+        {QStringLiteral("L"), QStringLiteral("loop on / off; Shift+L clears A and B")},
+        {QStringLiteral("G"), QStringLiteral("gap between repeats: none, 1 s, 2 s, 4 s")},
+        {QStringLiteral("R"), QStringLiteral("speed trainer: each repeat +0.05, up to 1.00")},
+        {QStringLiteral("Home"), QStringLiteral("to the loop start (or the lesson start)")},
+        {QStringLiteral("F, F11"), QStringLiteral("full screen on / off (or double-click)")},
+        {QStringLiteral("T"), QStringLiteral("tap the tempo (from the second tap)")},
+        {QStringLiteral("1"), QStringLiteral("the count 1 at the frame on show")},
+        {QStringLiteral("Alt+, / Alt+."), QStringLiteral("the 1 a frame back / forward")},
+        {QStringLiteral("C"), QStringLiteral("counts on / off")},
+        {QStringLiteral("K"),
+         QStringLiteral("count-in \u201cfive, six, seven, eight\u201d on / off")},
+        {QStringLiteral("Page Up / Down"), QStringLiteral("previous / next lesson")},
+        {QStringLiteral("Esc"), QStringLiteral("leave full screen, else close")},
+        {QStringLiteral("? or F1"), QStringLiteral("this help; any key closes it")},
+    };
+}
+
+}  // namespace stepview::practice

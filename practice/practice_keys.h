@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <Qt>
+
+#include <optional>
+
+// The keys of the practice view, by the key's value (Qt::Key), not by the text it types, so
+// that they are the same on every keyboard layout where the key exists.
+namespace stepview::practice {
+
+enum class Action {
+    PlayPause,
+    Back1s,
+    Forward1s,
+    Back5s,
+    Forward5s,
+    FrameBack,
+    FrameForward,
+    Slower,
+    Faster,
+    NormalSpeed,
+    Mirror,
+    MarkA,
+    MarkB,
+    Loop,
+    ClearMarks,
+    Gap,
+    Trainer,
+    ToLoopStart,
+    FullScreen,
+    Help,
+    PreviousLesson,
+    NextLesson,
+    Leave,  // leaves full screen, or closes the view
+    // The counts on the beat.
+    TapTempo,
+    MarkOne,
+    OneBack,
+    OneForward,
+    Counts,
+    CountIn,
+};
+
+// The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
+// or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame.
+std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
+
+// The help overlay's lines: the keys, then what they do.
+struct HelpLine {
+    QString keys;
+    QString does;
+};
+QList<HelpLine> helpLines();
+
+}  // namespace stepview::practice

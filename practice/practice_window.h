@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+#include "player/media_engine.h"
+#include "practice/practice_counts.h"
+#include "practice/practice_keys.h"
+#include "practice/practice_loop.h"
+#include "store/practice_memory.h"
+
+namespace stepview::practice {
+
+class ControlBar;
+class VideoView;
+
+// The practice view: a window of its own in which one lesson of the list plays large, at
+// its true proportions, slowed down or sped up with the pitch kept, mirrored, looped
+// between two marks and stepped frame by frame, driven by keys (practice_keys.h) and the
+// mouse. What is set for a lesson is remembered in the practice memory and comes back when
+// the lesson is opened again.
+class PracticeWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // codes: the lessons of the list, in its order; index: the one to open. makeEngine
+    // makes the media layer (once, here); memory is the library's practice memory, which
+    // outlives the window.
+    PracticeWindow(QStringList codes, int index, const player::MediaEngineFactory& makeEngine,
+                   store::PracticeMemory& memory);
+    ~PracticeWindow() override;
+
+    QString code() const { return codes_.value(index_); }
+    int lessonIndex() const { return index_; }
+    // The window's size and place on its screen when it opens: about 80 % of the screen's
+    // free area, centred.
+    static QRect openingGeometry(const QRect& available);
+
+    // Carries out an action as its key does.
+    void act(Action action);
+
+    VideoView* videoView() const { return video_; }
+    ControlBar* controlBar() const { return bar_; }
+    const PracticeLoop& loop() const { return loop_; }
+    bool mirrored() const { return mirror_; }
+    player::MediaEngine* engine() const { return engine_.get(); }
+    bool gapPending() const { return gapTimer_.isActive(); }
+    // The counts on the beat; null without a media layer.
+    PracticeCounts* counts() const { return counts_.get(); }
+    // What is remembered for the lesson on show, as it stands now.
+    store::LessonPractice practiceNow() const;
+
+signals:
+    // The window has closed; the practice memory is written.
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void openLesson(int index);
+    void leaveLesson();
+    void onFrame(const QImage& frame);
+    void onChanged();
+    void onEnded();
+    void repeatLoop();
+    void playPause();
+    // Plays from fromMs on, counted in when the count-in is on.
+    void startPlay(qint64 fromMs);
+    void actOnCounts(PracticeCounts::Key key);
+    void seekTo(qint64 ms);
+    void step(int frames);
+    void changeSpeed(void (PracticeLoop::*change)());
+    void toggleFullScreen();
+    void showNotice(const QString& notice, bool passing);
+    void refresh();
+    void scheduleSave();
+    void saveNow();
+    void pointerMoved();
+    void hideBarWhenIdle();
+    qint64 shownTime() const;
+    qint64 playedMsNow() const;
+    bool playing() const;
+
+    QStringList codes_;
+    int index_ = -1;
+    store::PracticeMemory& memory_;
+    std::unique_ptr<player::MediaEngine> engine_;
+    QString engineFailure_;  // why the media layer could not be made
+    std::unique_ptr<PracticeCounts> counts_;
+    VideoView* video_;
+    ControlBar* bar_;
+
+    // The lesson on show.
+    PracticeLoop loop_;
+    bool mirror_ = false;
+    bool ended_ = false;
+    qint64 lastShown_ = 0;
+    qint64 playedMs_ = 0;      // before the play running now
+    QElapsedTimer playClock_;  // valid while the lesson plays
+    QString lessonNotice_;     // what failed for the lesson on show
+
+    QTimer gapTimer_;
+    QTimer saveTimer_;
+    QTimer noticeTimer_;
+    QTimer idleTimer_;
+    bool closing_ = false;
+};
+
+}  // namespace stepview::practice

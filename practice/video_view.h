@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// The practice view's picture: the frame at its true proportions, centred, black around it,
+// mirrored left-right when asked, and over it the overlays, which are never mirrored.
+namespace stepview::practice {
+
+class VideoView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoView(QWidget* parent);
+
+    // An empty image clears the picture. displaySize is the shape the frame is meant to be
+    // seen at (its display aspect ratio); empty: the frame's own.
+    void showFrame(const QImage& frame, QSize displaySize);
+    const QImage& frame() const { return frame_; }
+    // Where the frame is drawn in the widget.
+    QRect frameRect() const;
+
+    void setMirrored(bool mirrored);
+    bool mirrored() const { return mirrored_; }
+
+    // The badges in the top-left corner ("Mirrored", "0.75×").
+    void setBadges(const QStringList& badges);
+    // One line at the bottom of the picture (what failed, what cannot be remembered);
+    // empty hides it.
+    void setNotice(const QString& notice);
+    QString notice() const { return notice_; }
+    // The keys overlay.
+    void setHelpVisible(bool visible);
+    bool helpVisible() const { return helpVisible_; }
+
+    // A layer drawn over the picture, after the badges, unmirrored, in widget coordinates;
+    // it gets the frame's rectangle.
+    using Overlay = std::function<void(QPainter&, const QRect& frameRect)>;
+    void addOverlay(Overlay overlay) { overlays_ << std::move(overlay); }
+
+signals:
+    // A single click (after the double-click time has passed without a second one).
+    void clicked();
+    void doubleClicked();
+    // The wheel turned by notches (positive: away from the user, forward).
+    void wheelSteps(int steps);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void paintHelp(QPainter& painter);
+
+    QImage frame_;
+    QSize displaySize_;
+    bool mirrored_ = false;
+    QStringList badges_;
+    QString notice_;
+    bool helpVisible_ = false;
+    QList<Overlay> overlays_;
+    QTimer clickTimer_;
+    bool doubleClickSeen_ = false;
+    int wheelRest_ = 0;
+};
+
+}  // namespace stepview::practice

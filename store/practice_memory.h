@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+// What the practice view remembers per lesson, kept beside the index in
+// c:\cvglim\wd\practice.json (never inside the fixed-record index), keyed by the lesson's
+// exact code:
+//
+//   {"lessons": {"B-12": {"speed": 0.75, "mirror": true, "a": 1200, "b": 3400, ...}}}
+//
+// Each lesson's object keeps the keys this program does not know, so that a field added
+// later survives a write by an older program. The file is replaced crash-safely under the
+// library lock.
+namespace stepview::store {
+
+inline const QString kPracticePath = QStringLiteral("c:\\cvglim\\wd\\practice.json");
+
+// The practice settings and log of one lesson. Times are milliseconds in the lesson's
+// video; -1 for a loop mark that is not set.
+struct LessonPractice {
+    double speed = 1.0;  // 0.25 to 2.00
+    bool mirror = false;
+    qint64 a = -1;
+    qint64 b = -1;
+    bool loop = false;
+    int gapSeconds = 0;  // 0, 1, 2 or 4
+    bool trainer = false;
+    qint64 position = 0;  // where the view was left
+    // The log: time played in the view and repeats of the loop completed.
+    qint64 playedMs = 0;
+    int loops = 0;
+    // The counts: the tempo tapped in beats a minute (0: none), the time of a "1" (-1: none),
+    // whether the counts show and whether plays are counted in.
+    double bpm = 0;
+    qint64 one = -1;
+    bool counts = true;
+    bool countIn = false;
+
+    bool operator==(const LessonPractice&) const = default;
+};
+
+// The lesson's entry read from its object: a field that is missing, of the wrong type or
+// out of range takes its default.
+LessonPractice practiceFromJson(const QJsonObject& entry);
+// The lesson's fields written over entry, its other keys kept.
+QJsonObject practiceToJson(const LessonPractice& practice, QJsonObject entry = {});
+
+// The practice memory of the library, as one program holds it.
+class PracticeMemory {
+public:
+    // Reads the file. A missing file is an empty memory. A file that cannot be read or is
+    // not the memory's JSON is an empty memory too, with a one-line notice (notice()); it is
+    // set aside (renamed, never overwritten) before the first write.
+    void load();
+    // One line for the user, once: why the file was not read, or why nothing can be
+    // remembered. Empty when there is nothing to say (or it has been taken).
+    QString takeNotice();
+
+    LessonPractice lesson(const QString& code) const;
+    // Stores the lesson's entry in memory; save() writes it.
+    void remember(const QString& code, const LessonPractice& practice);
+    bool hasUnsaved() const { return !unsaved_.isEmpty(); }
+
+    // Writes the lessons remembered since the last save into the file, under the library
+    // lock: the file is read again and only those lessons' entries replaced, so that what
+    // another program wrote or removed meanwhile stays. False, with the reason, when it
+    // cannot be written; the first such failure also leaves a notice, and no later save is
+    // tried (nothing more is remembered while this memory lives).
+    bool save(QString* error = nullptr);
+    bool writable() const { return writable_; }
+
+private:
+    QHash<QString, QJsonObject> entries_;
+    QSet<QString> unsaved_;
+    bool writable_ = true;
+    QString notice_;
+};
+
+// Removes the lesson's entry from the file, under the library lock (the lock nests, so a
+// caller may hold it). A missing file, or one without the lesson, is left as it is; so is
+// one that cannot be read. False, with the reason, when the file cannot be rewritten.
+bool forgetPractice(const QString& code, QString* error = nullptr);
+
+}  // namespace stepview::store

@@ -1,0 +1,265 @@
+// The media engine on real files made by ffmpeg at test time, whose frames carry their number
+// in the picture. It needs no display: the frames go to the engine's own sink.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include "media/gst_media_engine.h"
+#include "media/practice_copy.h"
+#include "numbered_video.h"
+#include "player/headless_media.h"
+
+namespace stepview::media {
+namespace {
+
+using testing::frameNumber;
+using testing::makeNumberedVideo;
+using testing::NumberedVideo;
+
+// Before main() makes the application object.
+const bool kHeadless = (player::testing::prepareHeadlessMedia(), true);
+
+constexpr int kBoundMs = 20000;  // a wait that should end long before it
+constexpr int kFrameMs = 40;     // 25 frames a second
+
+bool runUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
+    QDeadlineTimer deadline(boundMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// An engine and what it reported.
+struct Probe {
+    explicit Probe(const QString& copies) : engine(copies) {
+        engine.setCallbacks({
+            .changed = [this] { ++changes; },
+            .failed = [this] { ++failures; },
+            .frame =
+                [this](const QImage& image) {
+                    ++frames;
+                    shown = image;
+                },
+            .ended = [this] { ++ends; },
+        });
+    }
+    int number() const { return frameNumber(shown); }
+    // Waits for the frame numbered wanted (within one), and says which one shows.
+    ::testing::AssertionResult shows(int wanted) {
+        if (runUntil([&] { return std::abs(number() - wanted) <= 1; }, kBoundMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "shows frame " << number() << " (at "
+                                             << engine.frameTime() << " ms), not " << wanted;
+    }
+    GstMediaEngine engine;
+    QImage shown;
+    int frames = 0;
+    int changes = 0;
+    int failures = 0;
+    int ends = 0;
+};
+
+class GstMediaEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new QTemporaryDir;
+        ASSERT_TRUE(folder_->isValid());
+        ASSERT_TRUE(makeNumberedVideo(file("numbered.mpg"), {.seconds = 8}));
+        ASSERT_TRUE(makeNumberedVideo(file("short.mpg"), {.seconds = 2}));
+        ASSERT_TRUE(makeNumberedVideo(file("tone.mpg"), {.seconds = 2, .picture = false}));
+        ASSERT_TRUE(makeNumberedVideo(
+            file("wide.mpg"), {.seconds = 1, .size = "352x240", .extra = {"-aspect", "16:9"}}));
+        const std::atomic<bool> cancel{false};
+        ASSERT_EQ(copyToMatroska(file("numbered.mpg"), file("numbered.mkv"), cancel), QString());
+        QFile garbage(file("garbage.mpg"));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 4096; ++i) garbage.write("not a video ", 12);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file("zero.mpg")));
+    }
+    static void TearDownTestSuite() { delete folder_; }
+    static QString file(const QString& name) { return folder_->filePath(name); }
+    static QUrl url(const QString& name) { return QUrl::fromLocalFile(file(name)); }
+
+    void SetUp() override { ASSERT_TRUE(cache_.isValid()); }
+
+    // Loaded and paused on its first frame.
+    std::unique_ptr<Probe> pausedOn(const QString& name) {
+        auto probe = std::make_unique<Probe>(cache_.path());
+        probe->engine.setSource(url(name));
+        probe->engine.seek(0);
+        EXPECT_TRUE(probe->shows(0));
+        return probe;
+    }
+
+    static inline QTemporaryDir* folder_ = nullptr;
+    QTemporaryDir cache_;
+};
+
+TEST_F(GstMediaEngineTest, KnowsTheLengthTheFrameRateAndTheProportions) {
+    auto probe = pausedOn("numbered.mkv");
+    EXPECT_NEAR(probe->engine.duration(), 8000, 100);
+    EXPECT_DOUBLE_EQ(probe->engine.frameDuration(), 40.0);
+    EXPECT_EQ(probe->engine.displaySize(), QSize(320, 240));
+    EXPECT_EQ(probe->engine.frameTime(), 0);
+    EXPECT_TRUE(probe->engine.hasVideo());
+    EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Paused);
+
+    // Non-square pixels: 352 x 240 shown at 16:9.
+    auto wide = pausedOn("wide.mpg");
+    EXPECT_EQ(wide->engine.displaySize(), QSize(427, 240));
+}
+
+// In the practice copy every seek shows the frame asked for (within one), paused or playing.
+TEST_F(GstMediaEngineTest, SeeksShowTheRequestedFrame) {
+    auto probe = pausedOn("numbered.mkv");
+    const int targets[] = {3210, 7, 5000, 1234, 6999, 40, 2480, 7840, 3333, 120, 4444, 960};
+    for (int ms : targets) {
+        SCOPED_TRACE(ms);
+        probe->engine.seek(ms);
+        EXPECT_TRUE(probe->shows(ms / kFrameMs));
+        EXPECT_NEAR(probe->engine.frameTime(), ms - ms % kFrameMs, kFrameMs);
+        EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Paused);
+    }
+    // Past the end: the last frame.
+    probe->engine.seek(60000);
+    EXPECT_TRUE(probe->shows(8000 / kFrameMs - 1));
+}
+
+TEST_F(GstMediaEngineTest, StepsShowTheAdjacentFrames) {
+    auto probe = pausedOn("numbered.mkv");
+    probe->engine.seek(2000);
+    ASSERT_TRUE(probe->shows(50));
+    int wanted = probe->number();
+    for (int i = 0; i < 6; ++i) {
+        probe->engine.step(1);
+        ++wanted;
+        ASSERT_TRUE(probe->shows(wanted)) << "step forward " << i;
+        EXPECT_EQ(probe->number(), wanted);
+    }
+    for (int i = 0; i < 8; ++i) {
+        probe->engine.step(-1);
+        --wanted;
+        ASSERT_TRUE(probe->shows(wanted)) << "step back " << i;
+        EXPECT_EQ(probe->number(), wanted);
+    }
+    // A step while playing pauses on the next frame.
+    probe->engine.play();
+    ASSERT_TRUE(runUntil([&] { return probe->number() > wanted + 5; }));
+    probe->engine.step(1);
+    EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Paused);
+    const int at = probe->number();
+    runUntil([] { return false; }, 300);
+    EXPECT_LE(probe->number(), at + 2);
+}
+
+// A program stream seeks only to key frames; its practice copy, made in the background on
+// the first seek, takes over and seeks to the frame.
+TEST_F(GstMediaEngineTest, APracticeCopyTakesOverForExactSeeks) {
+    auto probe = pausedOn("numbered.mpg");
+    EXPECT_EQ(probe->engine.playedFile(), file("numbered.mpg"));
+    probe->engine.seek(1000);  // asks for the copy; the original seeks as it can
+    ASSERT_TRUE(runUntil([&] { return !QDir(cache_.path()).entryList({"*.mkv"}).isEmpty(); }));
+    for (int ms : {2520, 4360, 1160}) {
+        SCOPED_TRACE(ms);
+        probe->engine.seek(ms);
+        EXPECT_TRUE(probe->shows(ms / kFrameMs));
+    }
+    EXPECT_TRUE(probe->engine.playedFile().endsWith(".mkv"));
+    EXPECT_TRUE(probe->engine.playedFile().startsWith(cache_.path()));
+    EXPECT_EQ(probe->engine.source(), url("numbered.mpg"));
+}
+
+// The speed changes while playing, the play goes on without going back, and reaches its end.
+TEST_F(GstMediaEngineTest, TheSpeedChangesWhilePlaying) {
+    auto probe = pausedOn("numbered.mkv");
+    probe->engine.seek(5000);
+    ASSERT_TRUE(probe->shows(125));
+    probe->engine.play();
+    ASSERT_TRUE(runUntil([&] { return probe->number() >= 130; }));
+    probe->engine.setRate(0.5);
+    EXPECT_DOUBLE_EQ(probe->engine.rate(), 0.5);
+    int last = probe->number();
+    bool backwards = false;
+    const int from = last;
+    ASSERT_TRUE(runUntil([&] {
+        backwards = backwards || probe->number() < last - 1;
+        last = std::max(last, probe->number());
+        return last >= from + 10;
+    }));
+    EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Playing);
+    probe->engine.setRate(2.0);
+    probe->engine.setRate(5.0);  // held at 2
+    EXPECT_DOUBLE_EQ(probe->engine.rate(), 2.0);
+    ASSERT_TRUE(runUntil([&] {
+        backwards = backwards || probe->number() < last - 1;
+        last = std::max(last, probe->number());
+        return probe->ends > 0;
+    }));
+    EXPECT_FALSE(backwards);
+    EXPECT_GE(last, 8000 / kFrameMs - 2);
+    EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Stopped);
+}
+
+// The end of a play is reported; the last frame stays; a play from there starts afresh and
+// reaches the end again.
+TEST_F(GstMediaEngineTest, ReportsTheEndAndPlaysAgainFromTheStart) {
+    Probe probe(cache_.path());
+    probe.engine.setSource(url("short.mpg"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        int first = -1;
+        const int frames = probe.frames;
+        probe.engine.play();
+        EXPECT_EQ(probe.engine.state(), player::MediaEngine::State::Playing);
+        ASSERT_TRUE(runUntil([&] {
+            if (first < 0 && probe.frames > frames) first = probe.number();
+            return probe.ends == round;
+        }));
+        EXPECT_LE(first, 1);
+        EXPECT_GE(probe.number(), 2000 / kFrameMs - 2);
+        EXPECT_EQ(probe.engine.state(), player::MediaEngine::State::Stopped);
+        EXPECT_EQ(probe.failures, 0);
+    }
+}
+
+// What cannot be played says why, once, and reads stopped.
+TEST_F(GstMediaEngineTest, SaysWhyAFileCannotBePlayed) {
+    ASSERT_TRUE(QDir(folder_->path()).mkpath("folder.mpg"));
+    const struct {
+        const char* name;
+        QString reason;
+    } cases[] = {
+        {"missing.mpg", "file not found"},    {"zero.mpg", "not a regular file"},
+        {"folder.mpg", "not a regular file"}, {"garbage.mpg", "not a video that can be played"},
+        {"tone.mpg", "no video stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe(cache_.path());
+        probe.engine.setSource(url(c.name));
+        probe.engine.play();
+        ASSERT_TRUE(runUntil([&] { return probe.failures > 0; }));
+        runUntil([] { return false; }, 200);
+        EXPECT_EQ(probe.failures, 1);
+        EXPECT_EQ(probe.engine.errorString(), c.reason);
+        EXPECT_EQ(probe.engine.state(), player::MediaEngine::State::Stopped);
+        EXPECT_EQ(probe.frames, 0);
+    }
+}
+
+}  // namespace
+}  // namespace stepview::media

@@ -1,0 +1,155 @@
+// The counts on the beat in the practice view, with the scripted media engine: the keys, the
+// counts over the picture, the count-in before a play and before each repeat of the loop,
+// loop marks on the counts, and the counts remembered per lesson.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "practice_window_fixture.h"
+
+namespace stepview::testing {
+namespace {
+
+using practice::BeatSettings;
+
+class PracticeCountsViewTest : public PracticeWindowFixture {
+protected:
+    practice::PracticeCounts& counts() { return *view->counts(); }
+
+    // Bright (white) pixels of the count in the left and the right half of the picture's top.
+    std::pair<int, int> whiteInTopHalves() {
+        practice::VideoView* video = view->videoView();
+        const QImage shot = video->grab().toImage();
+        const QRect frame = video->frameRect();
+        int left = 0, right = 0;
+        for (int y = frame.top(); y < frame.top() + frame.height() / 3; ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 220 && c.green() > 220 && c.blue() > 220)
+                    ++(x < frame.center().x() ? left : right);
+            }
+        return {left, right};
+    }
+
+    QJsonObject lessonOnDisk(const QString& code) const {
+        QFile file(drive.filePath("cvglim/wd/practice.json"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value("lessons")
+            .toObject()
+            .value(code)
+            .toObject();
+    }
+};
+
+TEST_F(PracticeCountsViewTest, TheKeysTapTheTempoAndMarkAndMoveTheOne) {
+    open(1);
+    for (int i = 0; i < 8; ++i) {
+        engine->showFrame(1000 + i * 333);
+        press(Qt::Key_T);
+    }
+    EXPECT_NEAR(counts().settings().bpm, 180.2, 0.1);
+    EXPECT_EQ(view->videoView()->notice(), "180 BPM");
+
+    engine->showFrame(2000);
+    press(Qt::Key_1);
+    EXPECT_EQ(counts().settings().one, 2000);
+    press(Qt::Key_Period, Qt::AltModifier);
+    EXPECT_EQ(counts().settings().one, 2040);
+    EXPECT_EQ(engine->frameTime(), 2000);  // the picture stays where it was
+    press(Qt::Key_Comma, Qt::AltModifier);
+    EXPECT_EQ(counts().settings().one, 2000);
+
+    // The counts follow the frame on show, also after a step.
+    engine->showFrame(2000 + 4 * 333);
+    EXPECT_EQ(counts().countOnShow(), 5);
+    press(Qt::Key_Comma);
+    EXPECT_EQ(counts().countOnShow(), 4);
+}
+
+TEST_F(PracticeCountsViewTest, TheCountShowsUnmirroredInTheTopRightCornerUntilC) {
+    open(1);
+    press(Qt::Key_Space);  // paused
+    counts().setSettings({180, 0, true, false});
+    engine->showFrame(1000);
+    press(Qt::Key_M);  // mirrored: the count is not
+    ASSERT_TRUE(view->mirrored());
+    const auto [left, right] = whiteInTopHalves();
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 50);
+
+    press(Qt::Key_C);
+    EXPECT_FALSE(counts().settings().counts);
+    EXPECT_EQ(whiteInTopHalves(), std::make_pair(0, 0));
+}
+
+TEST_F(PracticeCountsViewTest, APlayIsCountedInAndStartsOnTheNextOne) {
+    open(1);
+    press(Qt::Key_Space);  // paused
+    counts().setSettings({180, 1000, true, false});
+    press(Qt::Key_K);
+    EXPECT_TRUE(counts().settings().countIn);
+    engine->showFrame(1500);
+    engine->clearLog();
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->log, QStringList{"seek 3667"});  // waits on the next one
+    EXPECT_TRUE(counts().countingIn());
+    QTRY_VERIFY_WITH_TIMEOUT(engine->log.contains("play"), 20000);
+    EXPECT_EQ(engine->state(), player::MediaEngine::State::Playing);
+
+    // Space during a count-in holds it: the lesson waits and never starts.
+    press(Qt::Key_Space);
+    engine->clearLog();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(counts().countingIn());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(counts().countingIn());
+    QTest::qWait(1500);  // longer than the count-in (1333 ms)
+    EXPECT_FALSE(engine->log.contains("play"));
+}
+
+TEST_F(PracticeCountsViewTest, EachRepeatOfTheLoopIsCountedInFromTheOne) {
+    open(1);
+    counts().setSettings({180, 1000, true, true});
+    // A and B land on the nearest counts.
+    engine->showFrame(3680);
+    press(Qt::Key_A);
+    engine->showFrame(5320);
+    press(Qt::Key_B);
+    EXPECT_EQ(view->loop().a(), 3667);
+    EXPECT_EQ(view->loop().b(), 5333);
+    press(Qt::Key_L);
+
+    engine->clearLog();
+    engine->playFrames(60);  // on past B
+    EXPECT_TRUE(counts().countingIn());
+    EXPECT_TRUE(engine->log.contains("seek 3667"));
+    EXPECT_FALSE(engine->log.contains("play"));
+    QTRY_VERIFY_WITH_TIMEOUT(engine->log.contains("play"), 20000);
+    EXPECT_EQ(view->loop().repeatsCompleted(), 1);
+    // With the count-in on but no 1, a repeat starts again on A at once.
+    counts().setSettings({180, -1, true, true});
+    engine->clearLog();
+    engine->playFrames(60);
+    EXPECT_FALSE(counts().countingIn());
+    EXPECT_EQ(engine->log.mid(0, 1), QStringList{"seek 3667"});
+    EXPECT_EQ(view->loop().repeatsCompleted(), 2);
+}
+
+TEST_F(PracticeCountsViewTest, TheCountsAreRememberedPerLesson) {
+    open(1);
+    counts().setSettings({182.4, 1240, true, false});
+    press(Qt::Key_C);
+    press(Qt::Key_K);
+    closeView();
+    EXPECT_EQ(lessonOnDisk("B-12").value("bpm").toDouble(), 182.4);
+
+    open(1);
+    EXPECT_EQ(counts().settings(), (BeatSettings{182.4, 1240, false, true}));
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(counts().settings(), BeatSettings{});
+}
+
+}  // namespace
+}  // namespace stepview::testing

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "practice/practice_keys.h"
+
+using stepview::practice::Action;
+using stepview::practice::actionFor;
+
+namespace {
+
+TEST(PracticeKeysTest, EachKeyHasItsAction) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<Action> expected;
+    } cases[] = {
+        {Qt::Key_Space, none, Action::PlayPause},
+        {Qt::Key_Left, none, Action::Back1s},
+        {Qt::Key_Right, none, Action::Forward1s},
+        {Qt::Key_Left, Qt::ShiftModifier, Action::Back5s},
+        {Qt::Key_Right, Qt::ShiftModifier, Action::Forward5s},
+        {Qt::Key_Left, Qt::KeypadModifier, Action::Back1s},
+        {Qt::Key_Comma, none, Action::FrameBack},
+        {Qt::Key_Period, none, Action::FrameForward},
+        {Qt::Key_BracketLeft, none, Action::Slower},
+        {Qt::Key_BracketRight, none, Action::Faster},
+        // Where [ and ] need AltGr (or Shift) the key still is the bracket.
+        {Qt::Key_BracketLeft, Qt::ShiftModifier, Action::Slower},
+        {Qt::Key_Backspace, none, Action::NormalSpeed},
+        {Qt::Key_M, none, Action::Mirror},
+        {Qt::Key_A, none, Action::MarkA},
+        {Qt::Key_B, none, Action::MarkB},
+        {Qt::Key_L, none, Action::Loop},
+        {Qt::Key_L, Qt::ShiftModifier, Action::ClearMarks},
+        {Qt::Key_G, none, Action::Gap},
+        {Qt::Key_R, none, Action::Trainer},
+        {Qt::Key_Home, none, Action::ToLoopStart},
+        {Qt::Key_F, none, Action::FullScreen},
+        {Qt::Key_F11, none, Action::FullScreen},
+        {Qt::Key_Question, Qt::ShiftModifier, Action::Help},
+        {Qt::Key_F1, none, Action::Help},
+        {Qt::Key_PageUp, none, Action::PreviousLesson},
+        {Qt::Key_PageDown, none, Action::NextLesson},
+        {Qt::Key_Escape, none, Action::Leave},
+        // The counts on the beat.
+        {Qt::Key_T, none, Action::TapTempo},
+        {Qt::Key_1, none, Action::MarkOne},
+        {Qt::Key_1, Qt::KeypadModifier, Action::MarkOne},
+        {Qt::Key_Comma, Qt::AltModifier, Action::OneBack},
+        {Qt::Key_Period, Qt::AltModifier, Action::OneForward},
+        {Qt::Key_C, none, Action::Counts},
+        {Qt::Key_K, none, Action::CountIn},
+        // Left to the system.
+        {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
+        {Qt::Key_T, Qt::ControlModifier, {}},
+        {Qt::Key_M, Qt::ControlModifier, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "key 0x" << std::hex << c.key << " modifiers 0x" << c.modifiers.toInt());
+        EXPECT_EQ(actionFor(c.key, c.modifiers), c.expected);
+    }
+}
+
+}  // namespace
