@@ -466,9 +466,10 @@ void GstMediaEngine::step(int frames) {
     if (!loaded() || frames == 0) return;
     const qint64 frame =
         frames_.frameDurationNs() > 0 ? frames_.frameDurationNs() : kDefaultFrameNs;
-    // The frame asked for, by its middle, so that rounded timestamps do not matter.
+    // Just before the end of the frame asked for: a seek in the copy lands up to most of a
+    // frame before the time asked.
     const qint64 shown = seeking_ ? seekTargetNs_ : frames_.frameTimeNs();
-    const qint64 wanted = std::max<qint64>(shown + frames * frame + frame / 2, 0);
+    const qint64 wanted = std::max<qint64>(shown + (frames + 1) * frame - GST_MSECOND, 0);
     usePracticeCopy();
     if (state_ == State::Stopped && !atEnd_) {
         holdStill();

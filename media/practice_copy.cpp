@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -26,20 +27,19 @@ struct PracticeCopies::Job {
 
 namespace {
 
-// What the copy is made of: the branch of each stream, or an empty string where a stream
-// cannot be copied.
-QString branches(const QString& source, QString& why) {
+// True for one MPEG video stream with at most one MPEG sound stream: what a copy keeps whole.
+bool copyable(const QString& source, QString& why) {
     GError* error = nullptr;
     GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
     if (!discoverer) {
         why = QStringLiteral("cannot look into the file");
         if (error) g_error_free(error);
-        return {};
+        return false;
     }
     const QByteArray uri = QUrl::fromLocalFile(source).toEncoded();
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.constData(), &error);
     if (error) g_error_free(error);
-    QString description;
+    bool whole = false;
     if (!info || gst_discoverer_info_get_result(info) != GST_DISCOVERER_OK) {
         why = QStringLiteral("not a video that can be played");
     } else {
@@ -56,80 +56,54 @@ QString branches(const QString& source, QString& why) {
             if (st) gst_structure_get_int(st, "mpegversion", &version);
             if (name == QLatin1String("video/mpeg") && (version == 1 || version == 2)) {
                 ++video;
-                description += QStringLiteral(
-                    " d. ! video/mpeg ! queue max-size-time=0 max-size-buffers=0 "
-                    "max-size-bytes=0 ! mpegvideoparse ! m.");
             } else if (name == QLatin1String("audio/mpeg") && version == 1) {
                 ++audio;
-                description += QStringLiteral(
-                    " d. ! audio/mpeg,mpegversion=1 ! queue max-size-time=0 max-size-buffers=0 "
-                    "max-size-bytes=0 ! mpegaudioparse ! m.");
             } else {
                 why = QStringLiteral("a stream it cannot copy (%1)").arg(name);
-                description.clear();
-                video = 2;
             }
             if (caps) gst_caps_unref(caps);
         }
         gst_discoverer_stream_info_list_free(streams);
-        if (video != 1 || audio > 1) {
-            if (why.isEmpty()) why = QStringLiteral("not one video stream and one sound stream");
-            description.clear();
-        }
+        whole = why.isEmpty() && video == 1 && audio <= 1;
+        if (!whole && why.isEmpty())
+            why = QStringLiteral("not one video stream and one sound stream");
     }
     if (info) gst_discoverer_info_unref(info);
     g_object_unref(discoverer);
-    return description;
+    return whole;
 }
 
 }  // namespace
 
+// The streams are copied by ffmpeg, which makes the timestamps of every frame as it goes
+// (-fflags +genpts); a program stream's own leave most frames without one.
 QString copyToMatroska(const QString& source, const QString& target,
                        const std::atomic<bool>& cancel) {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return QStringLiteral("no GStreamer");
     QString why;
-    const QString streams = branches(source, why);
-    if (streams.isEmpty()) return why;
-    const QString description = QStringLiteral(
-                                    "filesrc name=src ! mpegpsdemux name=d matroskamux name=m ! "
-                                    "filesink name=out") +
-                                streams;
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    if (error) {
-        why = QString::fromUtf8(error->message);
-        g_error_free(error);
-        if (pipeline) gst_object_unref(pipeline);
-        return why;
+    if (!copyable(source, why)) return why;
+    QString ffmpeg = qEnvironmentVariable("STEPVIEW_FFMPEG");
+    if (ffmpeg.isEmpty()) ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) return QStringLiteral("no ffmpeg to copy it with");
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(ffmpeg, {"-nostdin", "-loglevel", "error", "-y", "-fflags", "+genpts", "-i",
+                           source, "-map", "0", "-c", "copy", "-f", "matroska", target});
+    if (!process.waitForStarted(10000)) return QStringLiteral("ffmpeg did not start");
+    while (!process.waitForFinished(100)) {
+        if (cancel || process.state() == QProcess::NotRunning) break;
     }
-    GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
-    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    g_object_set(src, "location", QFile::encodeName(source).constData(), nullptr);
-    g_object_set(out, "location", QFile::encodeName(target).constData(), nullptr);
-    gst_object_unref(src);
-    gst_object_unref(out);
-
-    GstBus* bus = gst_element_get_bus(pipeline);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    why = QStringLiteral("stopped");
-    while (!cancel) {
-        GstMessage* message = gst_bus_timed_pop_filtered(
-            bus, 100 * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        if (!message) continue;
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-            why.clear();
-        } else {
-            GError* failure = nullptr;
-            gst_message_parse_error(message, &failure, nullptr);
-            why = failure ? QString::fromUtf8(failure->message) : QStringLiteral("failed");
-            if (failure) g_error_free(failure);
-        }
-        gst_message_unref(message);
-        break;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return QStringLiteral("stopped");
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(bus);
-    gst_object_unref(pipeline);
-    return why;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return error.isEmpty() ? QStringLiteral("ffmpeg failed") : error;
+    }
+    return {};
 }
 
 QString PracticeCopies::defaultFolder() {

@@ -50,9 +50,9 @@ private:
     QString failedKey_;
 };
 
-// Copies the streams of the program stream source into the Matroska file target, which
-// it writes whole or not at all. Stops early, writing nothing, when cancel becomes true.
-// Empty on success, else why it failed.
+// Copies the streams of the program stream source into the Matroska file target, with the
+// ffmpeg program (STEPVIEW_FFMPEG or ffmpeg on the path). Stops early when cancel becomes
+// true. Empty on success, else why it failed (the caller removes what was written).
 QString copyToMatroska(const QString& source, const QString& target,
                        const std::atomic<bool>& cancel);
 

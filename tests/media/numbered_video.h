@@ -11,6 +11,13 @@ namespace stepview::media::testing {
 // What to make: a video of frames numbered from 0, of the given length, size and rate, with
 // a 440 Hz tone (or none), in the container the file's name says.
 struct NumberedVideo {
+    static NumberedVideo lasting(int seconds, bool picture = true) {
+        NumberedVideo video;
+        video.seconds = seconds;
+        video.picture = picture;
+        return video;
+    }
+
     int seconds = 4;
     int fps = 25;
     bool sound = true;

@@ -18,9 +18,10 @@ protected:
     static void SetUpTestSuite() {
         made_ = new QTemporaryDir;
         ASSERT_TRUE(made_->isValid());
-        ASSERT_TRUE(testing::makeNumberedVideo(made_->filePath("lesson.mpg"), {.seconds = 2}));
+        ASSERT_TRUE(testing::makeNumberedVideo(made_->filePath("lesson.mpg"),
+                                               testing::NumberedVideo::lasting(2)));
         ASSERT_TRUE(testing::makeNumberedVideo(made_->filePath("tone.mpg"),
-                                               {.seconds = 1, .picture = false}));
+                                               testing::NumberedVideo::lasting(1, false)));
     }
     static void TearDownTestSuite() { delete made_; }
 
