@@ -92,7 +92,7 @@ TEST_F(ToolTest, RefusedCommandsSayWhyOnOneLine) {
         {{"settings", "--start-in-viewer"}, "--start-in-viewer on|off"},
         {{"list", "extra"}, "no arguments"},
         {{"init", "extra"}, "no arguments"},
-        {{"add", "A-0"}, "CODE DESCRIPTION PICTURE VIDEO"},
+        {{"add", "A-0"}, "CODE DESCRIPTION [PICTURE] VIDEO"},
     };
     for (const auto& c : cases) {
         const CommandRun refused = run(c.arguments);

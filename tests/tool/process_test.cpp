@@ -40,8 +40,8 @@ TEST_F(ToolTest, ExecutableReportsThroughExitCodeAndStreams) {
 // its own.
 TEST_F(ToolTest, AddsRunTogetherEachTakeTheirOwnSlot) {
     ASSERT_EQ(run({"init"}).exitCode, 0);
-    writeFile(QStringLiteral("picture.jpg"), "jpeg");
-    writeFile(QStringLiteral("video.mpg"), "mpeg");
+    writeFile(QStringLiteral("picture.jpg"), testMediaBytes(QStringLiteral("picture.jpg")));
+    writeFile(QStringLiteral("video.mpg"), testMediaBytes(QStringLiteral("lesson.mpg")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
     QStringList codes;
