@@ -70,7 +70,11 @@ int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     }
     out << "created " << QDir::toNativeSeparators(indexPath) << " (" << kSlotCount
         << " empty lesson slots, settings record " << kSettingsRecordNo << ") and "
-        << QDir::toNativeSeparators(pathForWriting(kMediaFolder.chopped(1))) << '\n';
+        << QDir::toNativeSeparators(pathForWriting(kMediaFolder.chopped(1))) << '\n'
+        << "The library is empty. Add the home lesson A-0 first, the lesson the viewer starts\n"
+           "from, then the others, one at a time or a folder at once:\n"
+           "  stepview-library add A-0 \"Home\" [PICTURE] VIDEO\n"
+           "  stepview-library import FOLDER\n";
     return kExitOk;
 }
 

@@ -55,6 +55,8 @@ expected=(
   "-rwxr-xr-x /usr/libexec/stepview/stepview2"
   "-rw-r--r-- /usr/libexec/stepview/libstepview-media.so"
   "-rw-r--r-- /usr/share/applications/stepview.desktop"
+  "-rw-r--r-- /usr/share/man/man1/stepview-library.1"
+  "-rw-r--r-- /usr/share/metainfo/com.corvanta.stepview.metainfo.xml"
 )
 for side in 16 24 32 48 64 128 256; do
   expected+=("-rw-r--r-- /usr/share/icons/hicolor/${side}x${side}/apps/stepview.png")
