@@ -1,6 +1,7 @@
 // One body of code, two executables: STEPVIEW_PROFILE picks the layout profile at build time.
 #include <QApplication>
 
+#include "app/command_line.h"
 #include "app/screens.h"
 #include "assets/assets.h"
 #include "platform/real_services.h"
@@ -27,6 +28,13 @@
 #endif
 
 int main(int argc, char** argv) {
+    // --help and --version are answered before anything opens a window.
+#if STEPVIEW_PROFILE == 1024
+    const int answered = stepview::app::answerCommandLine(argc, argv, "stepview1", "1024 x 768");
+#else
+    const int answered = stepview::app::answerCommandLine(argc, argv, "stepview2", "1280 x 1024");
+#endif
+    if (answered >= 0) return answered;
     // Deep enough for an auto-advance run over the whole lesson list.
     stepview::reserveMainStack();
 #ifdef STEPVIEW_HAVE_FONTCONFIG
@@ -40,7 +48,8 @@ int main(int argc, char** argv) {
 #endif
     stepview::ui::installStartupTrace();
     const stepview::LayoutProfile& profile = STEPVIEW_LAYOUT();
-    QApplication::setApplicationName(profile.name);
+    // The class of every window of both builds, as the menu entry's StartupWMClass names it.
+    QApplication::setApplicationName(QStringLiteral("StepView"));
     QApplication::setApplicationVersion(QStringLiteral("2.01"));
     // Both builds belong to the one menu entry, stepview.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("stepview"));

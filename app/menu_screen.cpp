@@ -1,5 +1,11 @@
 #include "app/menu_screen.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#include "app/first_start_window.h"
 #include "app/menu_layout.h"
 
 #include "app/resolution_dispatch.h"
@@ -81,6 +87,24 @@ void MenuScreen::onLoad() {
     }
 
     program_.endOnUnload = true;
+
+    // A first start without a library: the user makes one here or quits.
+    if (!QFileInfo(platform::findPath(store::kIndexFolder.chopped(1))).isDir()) {
+        // Said on the error stream too, for whoever started the program from a terminal.
+        std::fprintf(stderr,
+                     "%s: no lesson library in %s; the first-start window offers to make one\n",
+                     qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+                     qPrintable(platform::hostPath(store::kInstallRoot)));
+        std::fflush(stderr);
+        FirstStartWindow firstStart(program_.profile.windowCaption());
+        firstStart.setWindowIcon(assets::windowIcon());
+        if (firstStart.exec() != QDialog::Accepted) {
+            hideForm();
+            program_.endOnUnload = false;
+            os.exit.endWithFailure();
+            return;
+        }
+    }
 
     if (!platform::changeCurrentFolder(store::kDriveRoot)) {
         os.exit.fail(QStringLiteral("Cannot open the lesson library: the folder %1 does not exist.")

@@ -39,6 +39,11 @@ void RealExit::fail(const QString& message) {
     std::_Exit(1);
 }
 
+void RealExit::endWithFailure() {
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 QSize RealScreen::primaryScreenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();

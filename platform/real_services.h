@@ -13,6 +13,7 @@ class RealExit final : public ProgramExit {
 public:
     [[noreturn]] void endNow() override;
     [[noreturn]] void fail(const QString& message) override;
+    [[noreturn]] void endWithFailure() override;
     bool ending() const override { return false; }
 };
 

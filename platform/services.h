@@ -27,6 +27,9 @@ public:
     virtual void endNow() = 0;
     // Reports an unhandled failure (what failed, which file) and ends the program.
     virtual void fail(const QString& message) = 0;
+    // Ends the program with the exit status of a failure, reporting nothing: the user has
+    // been told already and chose to stop.
+    virtual void endWithFailure() = 0;
     // True once an end has been asked for (only ever seen by the test double's callers).
     virtual bool ending() const = 0;
 };

@@ -1,13 +1,17 @@
 #include <QHash>
 #include <QSet>
 #include <limits>
+#include <memory>
+#include <string_view>
 
+#include "media/media_probe.h"
 #include "store/file_error.h"
 #include "store/file_ops.h"
 #include "store/host_path.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
 #include "store/media_listing.h"
+#include "store/media_staging.h"
 #include "tools/index_image.h"
 #include "tools/library_commands.h"
 #include "tools/printable.h"
@@ -36,7 +40,10 @@ void checkFileShape(const IndexImage& index, QStringList& problems) {
     }
 }
 
-void checkMedia(const FolderListing& media, int slot, const QString& code, QStringList& problems) {
+// The lesson's picture and video: present, and, unless probe is null, a JPEG that can be
+// read and a video stream that GStreamer can play.
+void checkMedia(const FolderListing& media, media::MediaProbe* probe, int slot, const QString& code,
+                QStringList& problems) {
     const struct {
         const char* extension;
         const char* kind;
@@ -44,19 +51,33 @@ void checkMedia(const FolderListing& media, int slot, const QString& code, QStri
     for (const auto& kind : kinds) {
         const QString name = code + QLatin1String(kind.extension);
         const QString found = media.find(name);
+        const QString lesson = QStringLiteral("%1 of lesson \"%2\" (slot %3)")
+                                   .arg(QString::fromLatin1(kind.kind), code)
+                                   .arg(slot);
+        if (found.isEmpty()) {
+            problems << fileError(media.hostPath() + u'/' + name,
+                                  lesson + QStringLiteral(" is missing"));
+            continue;
+        }
         QString notPlain;
-        if (!found.isEmpty() &&
-            !checkMediaFile(found, std::numeric_limits<qint64>::max(), &notPlain)) {
+        if (!checkMediaFile(found, std::numeric_limits<qint64>::max(), &notPlain)) {
             problems << notPlain + QStringLiteral(" (the %1 of lesson \"%2\", slot %3)")
                                        .arg(QString::fromLatin1(kind.kind), code)
                                        .arg(slot);
+            continue;
         }
-        if (found.isEmpty()) {
-            problems << fileError(media.hostPath() + u'/' + name,
-                                  QStringLiteral("%1 of lesson \"%2\" (slot %3) is missing")
-                                      .arg(QString::fromLatin1(kind.kind), code)
-                                      .arg(slot));
+        if (!probe) continue;
+        QString problem;
+        if (kind.extension == std::string_view(".jpg")) {
+            const media::PictureFacts picture = media::probePicture(found);
+            problem = !picture.problem.isEmpty() ? picture.problem
+                      : !picture.isJpeg          ? QStringLiteral("not a JPEG")
+                                                 : QString();
+        } else {
+            problem = probe->probeVideo(found).problem;
         }
+        if (!problem.isEmpty())
+            problems << fileError(found, lesson + QStringLiteral(": ") + problem);
     }
 }
 
@@ -65,6 +86,17 @@ void checkMedia(const FolderListing& media, int slot, const QString& code, QStri
 QStringList notesOnFiles(const FolderListing& indexFolder, const FolderListing& media,
                          const QStringList& codes) {
     QStringList notes;
+    for (const QString& name : media.names()) {
+        if (!isStagedMediaName(name)) continue;
+        notes << fileError(media.hostPath() + u'/' + name,
+                           QStringLiteral("temporary file of an add that was stopped or is under "
+                                          "way; the next change of the library deletes it"));
+    }
+    if (placingWasInterrupted()) {
+        notes << fileError(indexFolder.hostPath() + QStringLiteral("/wd.adding"),
+                           QStringLiteral("an add was stopped while it put media in place; the "
+                                          "next change of the library removes what it left"));
+    }
     for (const FolderListing* folder : {&indexFolder, &media}) {
         for (const QString& name : folder->names()) {
             if (!isLeftoverOfReplacement(name)) continue;
@@ -76,7 +108,7 @@ QStringList notesOnFiles(const FolderListing& indexFolder, const FolderListing& 
     QSet<QString> foldedCodes;
     for (const QString& code : codes) foldedCodes.insert(code.toCaseFolded());
     for (const QString& name : media.names()) {
-        if (isLeftoverOfReplacement(name)) continue;
+        if (isLeftoverOfReplacement(name) || isStagedMediaName(name)) continue;
         // A file belongs to a lesson when its name is the code, a dot and any extension: the
         // code is the name up to one of its dots.
         bool used = false;
@@ -102,10 +134,14 @@ QStringList notesOnFiles(const FolderListing& indexFolder, const FolderListing& 
 }  // namespace
 
 int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (!arguments.isEmpty()) {
-        err << "check: takes no arguments\n";
+    const bool quick = arguments == QStringList{QStringLiteral("--quick")};
+    if (!arguments.isEmpty() && !quick) {
+        err << "stepview-library: check takes no arguments but --quick\n";
         return kExitRefused;
     }
+    // --quick looks at names only; otherwise every picture and video is read.
+    std::unique_ptr<media::MediaProbe> probe;
+    if (!quick) probe = std::make_unique<media::MediaProbe>();
     IndexImage index;
     if (!index.load(err)) return kExitRefused;
     QStringList problems;
@@ -164,7 +200,7 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
                             .arg(printable(code));
         } else {
             codes << code;
-            checkMedia(media, slot, code, problems);
+            checkMedia(media, probe.get(), slot, code, problems);
         }
     }
     if (!hasHomeLesson) {

@@ -7,6 +7,7 @@
 #include "store/file_error.h"
 #include "store/file_ops.h"
 #include "store/library_paths.h"
+#include "store/media_staging.h"
 
 namespace stepview::tools {
 
@@ -68,7 +69,30 @@ bool IndexImage::lockAndLoad(store::LibraryLock& lock, QTextStream& err) {
         err << error << '\n';
         return false;
     }
-    return load(err);
+    if (!load(err)) return false;
+    // What a stopped writer left: temporary media files, and the media of a lesson it was
+    // putting in place when the index did not list it yet.
+    store::removeStaleStagedMedia();
+    if (store::placingWasInterrupted()) {
+        store::undoInterruptedPlacing([this](const QString& code) { return slotOf(code) != 0; });
+    }
+    return true;
+}
+
+int IndexImage::slotOf(const QString& trimmedCode) const {
+    for (int slot = 1; slot <= store::kSlotCount; ++slot) {
+        const LessonRecord record = this->record(slot);
+        if (store::isEmptySlot(record)) continue;
+        if (record.trimmedCode().compare(trimmedCode, Qt::CaseInsensitive) == 0) return slot;
+    }
+    return 0;
+}
+
+int IndexImage::firstFreeSlot() const {
+    for (int slot = 1; slot <= store::kSlotCount; ++slot) {
+        if (store::isEmptySlot(record(slot))) return slot;
+    }
+    return 0;
 }
 
 bool IndexImage::load(QTextStream& err) {

@@ -34,6 +34,11 @@ public:
     store::LessonRecord record(int recordNo) const;
     // Stores record n; where the image is too short, it grows by empty slots.
     void setRecord(int recordNo, const store::LessonRecord& record);
+    // The slot of the lesson with this code, letter case aside, or 0 when none holds it.
+    int slotOf(const QString& trimmedCode) const;
+    // The first free slot, as the viewer's free-slot search finds it (the trimmed code
+    // exactly "1"), or 0 when the index is full.
+    int firstFreeSlot() const;
 
 private:
     QString hostPath_;

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/paths.h"
@@ -70,8 +71,40 @@ int initCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     }
     out << "created " << QDir::toNativeSeparators(indexPath) << " (" << kSlotCount
         << " empty lesson slots, settings record " << kSettingsRecordNo << ") and "
-        << QDir::toNativeSeparators(pathForWriting(kMediaFolder.chopped(1))) << '\n';
+        << QDir::toNativeSeparators(pathForWriting(kMediaFolder.chopped(1))) << '\n'
+        << "The library is empty. Add the home lesson A-0 first, the lesson the viewer starts\n"
+           "from, then the others, one at a time or a folder at once:\n"
+           "  stepview-library add A-0 \"Home\" [PICTURE] VIDEO\n"
+           "  stepview-library import FOLDER\n";
     return kExitOk;
+}
+
+}  // namespace stepview::tools
+
+namespace stepview::tools {
+
+bool removeEmptyLibrary(QString* error) {
+    const QString indexPath = platform::findPath(kIndexPath);
+    QFile index(indexPath);
+    if (!index.open(QIODevice::ReadOnly)) {
+        *error = fileError(indexPath, QStringLiteral("cannot open: ") + index.errorString());
+        return false;
+    }
+    // Only an index exactly as init made it goes: one that holds a lesson or a changed
+    // setting is kept.
+    if (index.readAll() != emptyIndex()) {
+        *error = fileError(indexPath, QStringLiteral("holds lessons or settings; kept"));
+        return false;
+    }
+    if (!index.remove()) {
+        *error = fileError(indexPath, QStringLiteral("cannot remove: ") + index.errorString());
+        return false;
+    }
+    QFile::remove(platform::findPath(kLockPath));
+    // The folders go only where nothing else lies in them.
+    QDir().rmdir(platform::findPath(kMediaFolder.chopped(1)));
+    QDir().rmdir(platform::findPath(kIndexFolder.chopped(1)));
+    return true;
 }
 
 }  // namespace stepview::tools

@@ -1,8 +1,22 @@
 #include "tools/library_commands.h"
 
+#include <csignal>
+
 #include "platform/paths.h"
 
 namespace stepview::tools {
+
+namespace {
+volatile std::sig_atomic_t stopFlag = 0;
+}  // namespace
+
+void requestStop() {
+    stopFlag = 1;
+}
+
+bool stopRequested() {
+    return stopFlag != 0;
+}
 
 QString usageText() {
     return QStringLiteral(
@@ -13,18 +27,47 @@ QString usageText() {
                "commands:\n"
                "  init                     create the folders and an empty index\n"
                "  list                     show the lessons of the index\n"
-               "  check                    report every problem of the library (exit 1 if any)\n"
-               "  add CODE DESCRIPTION PICTURE VIDEO\n"
-               "                           copy PICTURE (JPEG) and VIDEO (MPEG) into the media\n"
-               "                           folder and enter the lesson into the first free slot\n"
-               "  settings                 show the settings record\n"
+               "  check [--quick]          report every problem of the library (exit 1 if any):\n"
+               "                           missing media, pictures that are no JPEG, videos\n"
+               "                           with no playable video stream; --quick looks at the\n"
+               "                           file names only\n"
+               "  add CODE DESCRIPTION [PICTURE] VIDEO\n"
+               "                           check and copy the media into the media folder and\n"
+               "                           enter the lesson into the first free slot\n"
+               "  import [--recursive] [--rename] [--dry-run] PATH...\n"
+               "                           add a lesson for each video file of the paths (folders\n"
+               "                           are read, their subfolders with --recursive)\n"
+               "  settings                 show the settings\n"
                "  settings --start-in-viewer on|off\n"
                "                           open the lesson viewer at start-up, or the menu\n"
                "  sort                     put the lessons in code order from slot 1\n"
-               "  remove CODE              delete the lesson and its media files (not A-0)\n"
+               "  remove CODE              delete the lesson and its media files for good\n"
+               "                           (not the home lesson A-0); nothing can bring it back\n"
                "  help                     show this text\n"
                "\n"
-               "exit codes: 0 done, 1 check found problems, 2 command refused or failed\n")
+               "lessons:\n"
+               "  CODE         up to 12 characters, not beginning with 1 or a blank, none of\n"
+               "               \\ / : * ? \" < > | and no device name (CON, NUL, ...); codes\n"
+               "               differ in more than letter case\n"
+               "  DESCRIPTION  one line of up to 80 characters (Latin-1)\n"
+               "  PICTURE      any picture Qt reads (JPEG, PNG, WebP, ...); a JPEG is kept as it\n"
+               "               is, others are stored as JPEG; without one, a frame at a third of\n"
+               "               the video becomes the picture\n"
+               "  VIDEO        any file GStreamer plays with a video stream (MPEG-1/2, MP4/H.264,\n"
+               "               WebM, MOV, ...); it is stored unchanged as CODE.mpg\n"
+               "  The home lesson A-0 is the lesson the viewer starts from; every library needs\n"
+               "  one: stepview-library add A-0 \"Home\" VIDEO\n"
+               "\n"
+               "import:\n"
+               "  The code comes from the file name (cut to 12 characters, characters a code\n"
+               "  may not hold replaced by -), the description from lessons.csv beside the\n"
+               "  videos (a header line, then code,description,video,picture; quoted fields)\n"
+               "  or else from the file name, the picture from an image with the video's base\n"
+               "  name or else from a frame. A code that is taken is skipped, or with --rename\n"
+               "  given a free suffix (-2, -3, ...). --dry-run says what it would do.\n"
+               "\n"
+               "exit codes: 0 done, 1 check found problems or import skipped some files,\n"
+               "            2 command refused or failed (import: nothing added)\n")
         .arg(platform::driveRoot());
 }
 
@@ -46,6 +89,7 @@ int runLibraryCommand(const QStringList& arguments, QTextStream& out, QTextStrea
     if (command == u"settings") return settingsCommand(rest, out, err);
     if (command == u"sort") return sortCommand(rest, out, err);
     if (command == u"remove") return removeCommand(rest, out, err);
+    if (command == u"import") return importCommand(rest, out, err);
     err << "stepview-library: unknown command \"" << command
         << "\"; \"stepview-library help\" lists the commands\n";
     return kExitRefused;

@@ -21,6 +21,17 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// Removes a library that init made and nothing was added to since (its index exactly as init
+// wrote it, the lock file, and the index and media folders where empty). False, with the
+// reason, when there is no such index or it holds anything.
+bool removeEmptyLibrary(QString* error);
+
+// A request to stop (Ctrl+C, a termination signal): a long command ends after the lesson
+// under way, which goes in whole or not at all. Safe to call from a signal handler.
+void requestStop();
+bool stopRequested();
 
 // The usage text, several lines.
 QString usageText();

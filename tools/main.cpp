@@ -1,15 +1,81 @@
 // stepview-library: sets up and inspects the StepView lesson library (index and media).
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 #include "tools/library_commands.h"
 
+namespace {
+
+const QByteArray kName = "stepview-library: ";
+
+// The standard error stream, each line of it beginning with the program's name; lines that
+// begin with a carriage return (the progress bar) are left as they are.
+class NamedErrors : public QIODevice {
+public:
+    NamedErrors() {
+        stderr_.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~NamedErrors() override {
+        if (!pending_.isEmpty()) decide(true);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        for (qint64 n = 0; n < size; ++n) {
+            const char c = data[n];
+            if (!decided_) {
+                pending_ += c;
+                decide(c == '\n');
+            } else {
+                stderr_.write(&c, 1);
+            }
+            if (c == '\n') decided_ = false;
+        }
+        return size;
+    }
+
+private:
+    // Writes the start of a line once it shows whether the name is needed.
+    void decide(bool lineEnded) {
+        const bool known = lineEnded || pending_.startsWith('\r') ||
+                           pending_.size() >= kName.size() || !kName.startsWith(pending_);
+        if (!known) return;
+        if (!pending_.startsWith('\r') && !pending_.startsWith(kName) && pending_ != "\n") {
+            stderr_.write(kName);
+        }
+        stderr_.write(pending_);
+        pending_.clear();
+        decided_ = !lineEnded;
+    }
+
+    QFile stderr_;
+    QByteArray pending_;
+    bool decided_ = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(STEPVIEW_VERSION));
+    // A stop request lets an import end after the lesson under way.
+    std::signal(SIGINT, [](int) { stepview::tools::requestStop(); });
+    std::signal(SIGTERM, [](int) { stepview::tools::requestStop(); });
     QTextStream out(stdout);
-    QTextStream err(stderr);
-    const int code = stepview::tools::runLibraryCommand(app.arguments().mid(1), out, err);
+    NamedErrors errors;
+    QTextStream err(&errors);
+    const QStringList arguments = app.arguments().mid(1);
+    int code = 0;
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        out << "stepview-library " << STEPVIEW_VERSION << '\n';
+    } else {
+        code = stepview::tools::runLibraryCommand(arguments, out, err);
+    }
     out.flush();
     err.flush();
     return code;

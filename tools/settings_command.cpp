@@ -11,9 +11,15 @@ using namespace stepview::store;
 namespace {
 
 void show(const LessonRecord& settings, QTextStream& out) {
-    out << "start in viewer (ValueA): \"" << printable(settings.field(Field::ValueA)) << "\" "
-        << (startsInViewer(settings) ? "on" : "off") << '\n'
-        << "list index (ValueB): \"" << printable(settings.field(Field::ValueB)) << "\"\n";
+    out << "start in the viewer: " << (startsInViewer(settings) ? "on" : "off") << '\n';
+    // The list position the viewer stored when it was last left: 0 for the first lesson.
+    const double position = settings.numericValue(Field::ValueB);
+    out << "lesson selected when the viewer was left: ";
+    if (position >= 0 && position < kSlotCount && position == int(position)) {
+        out << "number " << int(position) + 1 << " of the list\n";
+    } else {
+        out << "none\n";
+    }
 }
 
 }  // namespace

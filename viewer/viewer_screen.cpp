@@ -99,6 +99,7 @@ ViewerScreen::ViewerScreen(Program& program)
     click(deleteYes, &ViewerScreen::deleteYesClicked, "delete the lesson");
     connect(problemNotice, &ui::Label::clicked, problemNotice, &QWidget::hide);
 
+    acceptDrops();
     connect(this, &ui::Form::firstPainted, this, &ViewerScreen::prepareFirstPlay);
     ui::noteStartupStep("viewer-made");
 }

@@ -1,5 +1,5 @@
-// Figures for the library tool: check on a full library whose media folder holds many other
-// files besides the lessons' own.
+// Figures for the library tool: check --quick (names only) on a full library whose media
+// folder holds many other files besides the lessons' own.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -58,8 +58,8 @@ void BM_CheckCrowdedMediaFolder(benchmark::State& state) {
     for (auto _ : state) {
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
-        const int code =
-            stepview::tools::runLibraryCommand({QStringLiteral("check")}, outStream, errStream);
+        const int code = stepview::tools::runLibraryCommand(
+            {QStringLiteral("check"), QStringLiteral("--quick")}, outStream, errStream);
         // 999 missing videos and 20,000 unused files: the check fails, as it should.
         if (code != stepview::tools::kExitCheckFailed) state.SkipWithError("check did not run");
         benchmark::DoNotOptimize(out);

@@ -25,8 +25,10 @@ class RecordingExit final : public ProgramExit {
 public:
     void endNow() override { ++ends; }
     void fail(const QString& message) override { failures.append(message); }
-    bool ending() const override { return ends > 0 || !failures.isEmpty(); }
+    void endWithFailure() override { ++failedEnds; }
+    bool ending() const override { return ends > 0 || failedEnds > 0 || !failures.isEmpty(); }
     int ends = 0;
+    int failedEnds = 0;
     QStringList failures;
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, end to end: builds it with CPack from a built build folder, checks its
 # file list and its dependencies with dpkg-deb, unpacks it into a temporary root, starts the
-# unpacked launcher without a library (it must end with the first-start message) and then
+# unpacked launcher without a library (it must show the first-start window) and then
 # the unpacked stepview1 on a virtual 1280 x 1024 screen against the demo library: it hands
 # over to the unpacked stepview2, whose main menu shows.
 #
@@ -55,6 +55,8 @@ expected=(
   "-rwxr-xr-x /usr/libexec/stepview/stepview2"
   "-rw-r--r-- /usr/libexec/stepview/libstepview-media.so"
   "-rw-r--r-- /usr/share/applications/stepview.desktop"
+  "-rw-r--r-- /usr/share/man/man1/stepview-library.1"
+  "-rw-r--r-- /usr/share/metainfo/com.corvanta.stepview.metainfo.xml"
 )
 for side in 16 24 32 48 64 128 256; do
   expected+=("-rw-r--r-- /usr/share/icons/hicolor/${side}x${side}/apps/stepview.png")
@@ -94,18 +96,22 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
 fi
 
 # The launcher, unpacked, starts the unpacked stepview1 in its own folder layout. Without a
-# library it ends with the first-start message.
+# library it shows the first-start window (and says so on its error stream), where it waits
+# for the user; it is ended once it has said so.
 echo "=== first start without a library"
-set +e
 QT_QPA_PLATFORM=offscreen STEPVIEW_DRIVE_C=$work/no-library \
-  timeout 120 "$root/usr/bin/stepview" >"$work/first.out" 2>"$work/first.err" </dev/null
-code=$?
-set -e
+  "$root/usr/bin/stepview" >"$work/first.out" 2>"$work/first.err" </dev/null &
+first=$!
+for _ in $(seq 1200); do
+  grep -q 'first-start window' "$work/first.err" && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$first" 2>/dev/null || true
+wait "$first" 2>/dev/null || true
 cat "$work/first.err"
-[ $code -eq 1 ] || fail "the launcher ended with exit code $code, expected 1"
-grep -q '^stepview1: Cannot open the lesson library' "$work/first.err" ||
-  fail "no report from the unpacked stepview1"
-grep -q 'stepview-library init' "$work/first.err" || fail "the message does not say how to make a library"
+grep -q "^stepview1: no lesson library in $work/no-library/cvglim/" "$work/first.err" ||
+  fail "the unpacked stepview1 did not show the first-start window"
 
 echo "=== the unpacked programs on a virtual screen"
 "$xvfb_run" -a -n 210 -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \

@@ -66,41 +66,13 @@ TEST_F(StartUp, AFailedHandOverIsReportedAndEnds) {
     EXPECT_FALSE(indexExists());
 }
 
-TEST_F(StartUp, MissingLibraryFolderIsReportedByName) {
-    QDir(drive.path()).rmpath(QStringLiteral("cvglim/wd"));
-    QDir(drive.path() + QStringLiteral("/cvglim/wd")).removeRecursively();
+TEST_F(StartUp, AnUnreadableSettingsRecordIsReportedByName) {
+    // A library whose index cannot be read is no first start: it is reported.
+    ASSERT_TRUE(QDir(drive.path()).mkpath(QStringLiteral("cvglim/wd/wd.ddt")));
     start(profile1024(), {1024, 768});
     ASSERT_EQ(doubles.exit.failures.size(), 1);
     EXPECT_TRUE(doubles.exit.failures.first().contains(QStringLiteral("wd.ddt")))
         << doubles.exit.failures.first().toStdString();
-}
-
-TEST_F(StartUp, MissingDriveRootIsReportedByName) {
-    qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path() + QStringLiteral("/absent")));
-    start(profile1280(), {1280, 1024});
-    ASSERT_EQ(doubles.exit.failures.size(), 1);
-    EXPECT_TRUE(doubles.exit.failures.first().contains(QStringLiteral("absent")));
-}
-
-// A first start without a library: the one message says where the library is expected and
-// how to make one.
-TEST_F(StartUp, WithoutALibraryTheMessageSaysHowToMakeOne) {
-    for (const bool driveRootExists : {true, false}) {
-        SCOPED_TRACE(driveRootExists ? "no index folder" : "no drive root");
-        const QString root = drive.path() + QStringLiteral("/fresh");
-        qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(root));
-        QDir(root).removeRecursively();
-        if (driveRootExists) QDir(root).mkpath(QStringLiteral("cvglim"));
-        start(profile1024(), {1024, 768});
-        ASSERT_EQ(doubles.exit.failures.size(), 1);
-        const QString message = doubles.exit.failures.first();
-        for (const QString& part :
-             {root + QStringLiteral("/cvglim/"), QStringLiteral("stepview-library init"),
-              QStringLiteral("stepview-library add"), QStringLiteral("stepview-demo-library")}) {
-            EXPECT_TRUE(message.contains(part)) << message.toStdString();
-        }
-        EXPECT_LE(message.count(u'\n'), 20) << "the message fits on one screen";
-    }
 }
 
 // --- the start-in-viewer switch ---

@@ -43,6 +43,7 @@ protected:
         screens.reset();
         doubles.launcher.started.clear();
         doubles.exit.ends = 0;
+        doubles.exit.failedEnds = 0;
         doubles.exit.failures.clear();
         doubles.shell.openedUrls.clear();
         doubles.shell.openedFiles.clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <functional>
 
 #include "tests/store/file_faults.h"
@@ -13,8 +14,8 @@ class AddTest : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        writeFile(QStringLiteral("picture.jpg"), "JPEG of the lesson");
-        writeFile(QStringLiteral("video.mpg"), "MPEG of the lesson");
+        writeFile(QStringLiteral("picture.jpg"), testMediaBytes(QStringLiteral("picture.jpg")));
+        writeFile(QStringLiteral("video.mpg"), testMediaBytes(QStringLiteral("lesson.mpg")));
     }
     CommandRun add(const QString& code, const QString& description) {
         return run({"add", code, description, onDrive(QStringLiteral("picture.jpg")),
@@ -41,8 +42,9 @@ TEST_F(AddTest, EntersTheLessonIntoTheFirstFreeSlotWithItsMedia) {
     EXPECT_EQ(entered.description().trimmed(), QStringLiteral("Cross body, with a turn"));
     EXPECT_EQ(entered.field(Field::ValueB), QStringLiteral("7   "));
     EXPECT_EQ(entered.field(Field::Mark), QStringLiteral("m"));
-    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.jpg")), QByteArray("JPEG of the lesson"));
-    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.mpg")), QByteArray("MPEG of the lesson"));
+    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.jpg")),
+              readFile(QStringLiteral("picture.jpg")));
+    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.mpg")), readFile(QStringLiteral("video.mpg")));
     // Everything else of the index is as it was.
     const QByteArray after = index();
     EXPECT_EQ(after.left(101), bytes.left(101));
@@ -83,6 +85,14 @@ TEST_F(AddTest, RefusesBadLessonsAndLeavesTheLibraryAlone) {
         {{"B-1", QString(81, u'd'), picture, video}, "longer than 80"},
         {{"B-1", "d", onDrive("none.jpg"), video}, "none.jpg"},
         {{"B-1", "d", picture, onDrive("none.mpg")}, "none.mpg"},
+        {{"B-1", "line\r\nbreak", picture, video}, "control character"},
+        {{"B-1", "d", picture, testMedia("notes.txt")}, "notes.txt: not a video"},
+        {{"B-1", "d", picture, testMedia("sound.mpg")}, "sound.mpg: no video stream (sound only)"},
+        {{"B-1", "d", picture, testMedia("picture.png")},
+         "picture.png: not a video: a still picture"},
+        {{"B-1", "d", testMedia("notes.txt"), video}, "notes.txt: not a picture"},
+        {{"B-1", "d", onDrive("cvglim"), video}, "cvglim: not a picture: not a plain file"},
+        {{"B-1", "d", picture}, "picture.jpg: not a video"},
     };
     const QByteArray indexBefore = index();
     const QStringList filesBefore = allFiles();
@@ -95,6 +105,49 @@ TEST_F(AddTest, RefusesBadLessonsAndLeavesTheLibraryAlone) {
     }
     EXPECT_EQ(index(), indexBefore);
     EXPECT_EQ(allFiles(), filesBefore);
+}
+
+// Every video GStreamer plays goes in unchanged as CODE.mpg; a picture that is no JPEG is
+// stored as one; with no picture, a frame of the video is.
+TEST_F(AddTest, TakesEveryPlayableVideoAndAnyPicture) {
+    makeLibrary({"A-0"});
+    const struct {
+        const char* code;
+        const char* picture;  // from the test media; nullptr for none
+        const char* video;
+    } cases[] = {
+        {"MPEG-1", "picture.jpg", "lesson.mpg"},
+        {"H264", "picture.png", "lesson.mp4"},
+        {"WEBM", nullptr, "lesson.webm"},
+        {"FRAME", nullptr, "lesson.mpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QStringList arguments{"add", c.code, "d"};
+        if (c.picture) arguments << testMedia(c.picture);
+        arguments << testMedia(c.video);
+        const CommandRun added = run(arguments);
+        ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+        const QString av = QStringLiteral("cvglim/av/") + c.code;
+        EXPECT_EQ(readFile(av + ".mpg"), testMediaBytes(c.video));
+        const QByteArray picture = readFile(av + ".jpg");
+        QImage stored;
+        ASSERT_TRUE(stored.loadFromData(picture, "JPEG"));
+        if (c.picture && QByteArray(c.picture).endsWith(".jpg")) {
+            EXPECT_EQ(picture, testMediaBytes(c.picture));
+        } else if (c.picture) {
+            EXPECT_EQ(stored.size(), QSize(40, 30));
+            EXPECT_GT(qBlue(stored.pixel(20, 15)), 200);  // the blue PNG
+        } else {
+            EXPECT_EQ(stored.size(), QSize(64, 48));  // a frame of the video
+        }
+    }
+    // Nothing is left under a temporary name, and check reads every file.
+    for (const QString& name : QDir(onDrive("cvglim/av")).entryList(QDir::Files | QDir::Hidden)) {
+        EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
+    }
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
 }
 
 TEST_F(AddTest, RefusesAFullIndex) {
@@ -120,7 +173,7 @@ TEST_F(AddTest, AFailedAddRemovesWhatItCopiedAndSaysWhy) {
         // The video cannot be copied: a folder stands where it would go.
         {"video", [&] { ASSERT_TRUE(QDir().mkdir(onDrive(QStringLiteral("cvglim/av/B-1.mpg")))); },
          [&] { ASSERT_TRUE(QDir().rmdir(onDrive(QStringLiteral("cvglim/av/B-1.mpg")))); },
-         "B-1.mpg: cannot write"},
+         "B-1.mpg: cannot put in place"},
         // The disk fills up while the index is written; the media are small enough.
         {"index", {}, {}, "wd.ddt: cannot write: File too large"},
     };

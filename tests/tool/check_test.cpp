@@ -86,7 +86,7 @@ TEST_F(CheckTest, ReportsAFullIndexAndEveryProblemAtOnce) {
     for (int n = 2; n <= 999; ++n) codes << QStringLiteral("L-%1").arg(n);
     makeLibrary(codes);
     ASSERT_TRUE(QFile::remove(onDrive(QStringLiteral("cvglim/av/L-5.mpg"))));
-    const CommandRun checked = run({"check"});
+    const CommandRun checked = run({"check", "--quick"});
     EXPECT_EQ(checked.exitCode, 1);
     const QStringList lines = checked.outLines();
     ASSERT_EQ(lines.size(), 2) << checked.out.toStdString();
@@ -131,6 +131,50 @@ TEST_F(CheckTest, NotesAStaleLockWithoutFailing) {
     // The next writer does.
     EXPECT_EQ(run({"settings", "--start-in-viewer", "on"}).exitCode, 0);
     EXPECT_FALSE(exists(lock));
+}
+
+// check reads every picture and video; --quick only looks for their names.
+TEST_F(CheckTest, DecodesTheMediaUnlessQuick) {
+    const struct {
+        const char* name;
+        const char* file;   // under cvglim/av/
+        const char* media;  // from the test media
+        const char* fragment;
+    } cases[] = {
+        {"png picture", "B-1.jpg", "picture.png", "picture of lesson \"B-1\" (slot 2): not a JPEG"},
+        {"text picture", "B-1.jpg", "notes.txt",
+         "picture of lesson \"B-1\" (slot 2): not a picture"},
+        {"text video", "B-1.mpg", "notes.txt", "video of lesson \"B-1\" (slot 2): not a video"},
+        {"sound only", "B-1.mpg", "sound.mpg",
+         "video of lesson \"B-1\" (slot 2): no video stream (sound only)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(onDrive(QStringLiteral("cvglim"))).removeRecursively());
+        makeLibrary({"A-0", "B-1"});
+        writeFile(QStringLiteral("cvglim/av/") + c.file, testMediaBytes(c.media));
+        const CommandRun checked = run({"check"});
+        EXPECT_EQ(checked.exitCode, 1);
+        ASSERT_EQ(checked.outLines().size(), 1) << checked.out.toStdString();
+        EXPECT_TRUE(checked.out.contains(QLatin1String(c.fragment))) << checked.out.toStdString();
+        EXPECT_EQ(run({"check", "--quick"}).exitCode, 0);
+    }
+    // A video in another container stored as CODE.mpg plays, so it passes.
+    writeFile(QStringLiteral("cvglim/av/B-1.mpg"), testMediaBytes("lesson.mp4"));
+    writeFile(QStringLiteral("cvglim/av/B-1.jpg"), testMediaBytes("picture.jpg"));
+    EXPECT_EQ(run({"check"}).exitCode, 0);
+}
+
+TEST_F(CheckTest, NotesWhatAStoppedAddLeft) {
+    makeLibrary({"A-0"});
+    writeFile(QStringLiteral("cvglim/av/.stage-999999999-aB3dE9"), "x");
+    writeFile(QStringLiteral("cvglim/wd/wd.adding"), "B-1\n");
+    const CommandRun checked = run({"check", "--quick"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    const QStringList lines = checked.outLines();
+    ASSERT_EQ(lines.size(), 3) << checked.out.toStdString();
+    EXPECT_TRUE(lines[0].contains(".stage-999999999-aB3dE9: temporary file of an add"));
+    EXPECT_TRUE(lines[1].contains("wd.adding: an add was stopped"));
 }
 
 TEST_F(CheckTest, MediaNamedInUpperCaseCount) {

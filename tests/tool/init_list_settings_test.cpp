@@ -66,6 +66,7 @@ TEST_F(ToolTest, StartInViewerOnAndOffTouchesOnlyValueA) {
     const QByteArray before = index();
     const qsizetype valueA = 1009798 + 13;
     for (const auto& [value, stored] : {std::pair{"on", "1   "}, std::pair{"off", "0   "}}) {
+        SCOPED_TRACE(value);
         const CommandRun set = run({"settings", "--start-in-viewer", value});
         EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
         const QByteArray after = index();
@@ -74,7 +75,7 @@ TEST_F(ToolTest, StartInViewerOnAndOffTouchesOnlyValueA) {
         EXPECT_EQ(after.mid(valueA + 4), before.mid(valueA + 4));
         const CommandRun shown = run({"settings"});
         EXPECT_EQ(shown.exitCode, 0);
-        EXPECT_TRUE(shown.out.contains(QString::fromLatin1(stored))) << shown.out.toStdString();
+        EXPECT_EQ(shown.outLines().value(0), QStringLiteral("start in the viewer: ") + value);
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(ToolTest, RefusedCommandsSayWhyOnOneLine) {
         {{"settings", "--start-in-viewer"}, "--start-in-viewer on|off"},
         {{"list", "extra"}, "no arguments"},
         {{"init", "extra"}, "no arguments"},
-        {{"add", "A-0"}, "CODE DESCRIPTION PICTURE VIDEO"},
+        {{"add", "A-0"}, "CODE DESCRIPTION [PICTURE] VIDEO"},
     };
     for (const auto& c : cases) {
         const CommandRun refused = run(c.arguments);

@@ -37,12 +37,34 @@ TEST_F(ToolTest, ExecutableReportsThroughExitCodeAndStreams) {
     }
 }
 
+// Every error line begins with the program's name, whichever command wrote it.
+TEST_F(ToolTest, ErrorLinesNameTheProgram) {
+    for (const QStringList& arguments :
+         {QStringList{"check"}, QStringList{"add", "A-0"}, QStringList{"import", "none"}}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(STEPVIEW_LIBRARY_TOOL), arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 2);
+        const QStringList lines =
+            QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.startsWith(QStringLiteral("stepview-library: ")))
+                << line.toStdString();
+            EXPECT_FALSE(line.startsWith(QStringLiteral("stepview-library: stepview-library")));
+        }
+    }
+}
+
 // Several adds at once: each waits for the other's lock, and every lesson gets a slot of
 // its own.
 TEST_F(ToolTest, AddsRunTogetherEachTakeTheirOwnSlot) {
     ASSERT_EQ(run({"init"}).exitCode, 0);
-    writeFile(QStringLiteral("picture.jpg"), "jpeg");
-    writeFile(QStringLiteral("video.mpg"), "mpeg");
+    writeFile(QStringLiteral("picture.jpg"), testMediaBytes(QStringLiteral("picture.jpg")));
+    writeFile(QStringLiteral("video.mpg"), testMediaBytes(QStringLiteral("lesson.mpg")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
     QStringList codes;

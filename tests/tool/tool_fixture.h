@@ -31,6 +31,16 @@ protected:
         return result;
     }
 
+    // A small media file made for the tests: lesson.mpg (MPEG-1), lesson.mp4 (H.264),
+    // lesson.webm (VP8), sound.mpg (sound only), picture.jpg, picture.png, notes.txt.
+    static QString testMedia(const QString& name) {
+        return QStringLiteral(STEPVIEW_TOOL_MEDIA "/") + name;
+    }
+    static QByteArray testMediaBytes(const QString& name) {
+        QFile file(testMedia(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static stepview::store::LessonRecord lesson(const QString& code,
                                                 const QString& description = {}) {
         stepview::store::LessonRecord record;
@@ -41,7 +51,7 @@ protected:
 
     // A library by hand: slot n + 1 holds codes[n] (a slot whose code begins with "1" as
     // given), the other slots are empty, record 9999 follows; each lesson gets its picture
-    // and video unless mediaFor says otherwise.
+    // and video, a real JPEG and MPEG-1 video.
     void makeLibrary(const QStringList& codes, int recordCount = 9999) {
         ASSERT_TRUE(QDir(drive_.path()).mkpath(QStringLiteral("cvglim/wd")));
         ASSERT_TRUE(QDir(drive_.path()).mkpath(QStringLiteral("cvglim/av")));
@@ -57,10 +67,13 @@ protected:
                 !stepview::store::isSafeCode(code)) {
                 continue;
             }
-            writeFile(QStringLiteral("cvglim/av/") + code + QStringLiteral(".jpg"), "jpeg");
-            writeFile(QStringLiteral("cvglim/av/") + code + QStringLiteral(".mpg"), "mpeg");
+            writeFile(QStringLiteral("cvglim/av/") + code + QStringLiteral(".jpg"), picture_);
+            writeFile(QStringLiteral("cvglim/av/") + code + QStringLiteral(".mpg"), video_);
         }
     }
+
+    const QByteArray picture_ = testMediaBytes(QStringLiteral("picture.jpg"));
+    const QByteArray video_ = testMediaBytes(QStringLiteral("lesson.mpg"));
 
     QByteArray index() const { return readFile(QStringLiteral("cvglim/wd/wd.ddt")); }
     stepview::store::LessonRecord record(int recordNo) const {

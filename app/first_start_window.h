@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace stepview {
+
+// Shown at start-up when there is no lesson library: says where the library is expected and
+// makes one, the demo library or one imported from a folder of videos. Accepted once a
+// library exists; rejected when the user quits.
+class FirstStartWindow final : public QDialog {
+    Q_OBJECT
+public:
+    explicit FirstStartWindow(const QString& caption, QWidget* parent = nullptr);
+    ~FirstStartWindow() override;
+
+    // The folder the user picks for an import; empty when the choice was cancelled.
+    std::function<QString(QWidget* parent)> chooseFolder;
+    // A message to the user, which the user closes.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> tell;
+    // The demo library maker; where empty, stepview-demo-library beside the programs, in the
+    // launcher's folder or on the search path.
+    QString demoProgram;
+
+    QLabel* where;
+    QPushButton* demoButton;
+    QPushButton* importButton;
+    QPushButton* quitButton;
+    // What the demo maker and the import wrote.
+    QPlainTextEdit* log;
+
+    // True while the demo maker or an import runs.
+    bool busy() const { return busy_; }
+
+    void makeDemoLibrary();
+    void importFromFolder();
+
+signals:
+    // The work under way ended (whether or not a library was made).
+    void workEnded();
+
+protected:
+    void reject() override;
+
+private:
+    void setBusy(bool busy);
+    void runImport(const QString& folder);
+    QString findDemoProgram() const;
+
+    bool busy_ = false;
+};
+
+}  // namespace stepview

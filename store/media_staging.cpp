@@ -1,0 +1,234 @@
+#include "store/media_staging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include "platform/paths.h"
+#include "store/file_error.h"
+#include "store/file_ops.h"
+#include "store/host_path.h"
+#include "store/library_paths.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+namespace stepview::store {
+
+namespace {
+
+const QString kPlacingNote = QStringLiteral("c:\\cvglim\\wd\\wd.adding");
+constexpr qint64 kCopyPiece = 1024 * 1024;
+
+const QRegularExpression& stagedPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^\\.stage-(\\d+)-[A-Za-z0-9]{6}$"));
+    return pattern;
+}
+
+qint64 ownProcessId() {
+    return QCoreApplication::instance() ? QCoreApplication::applicationPid()
+#ifdef Q_OS_UNIX
+                                        : qint64(::getpid());
+#else
+                                        : 0;
+#endif
+}
+
+bool processIsGone(qint64 pid) {
+#ifdef Q_OS_UNIX
+    if (pid <= 0 || pid == ownProcessId()) return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+void syncFolderOf(const QString& hostPath) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(QFileInfo(hostPath).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(hostPath);
+#endif
+}
+
+QString mediaFolderHost() {
+    QString folder = platform::findPath(kMediaFolder);
+    while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    return folder;
+}
+
+}  // namespace
+
+StagedMedia::StagedMedia() = default;
+
+StagedMedia::~StagedMedia() {
+    discard();
+}
+
+bool StagedMedia::create(QString* error) {
+    discard();
+    const QString folder = mediaFolderHost();
+    if (!QFileInfo(folder).isDir()) {
+        return fail(error, fileError(folder, QStringLiteral("the media folder does not exist")));
+    }
+    auto file = std::make_unique<QTemporaryFile>(
+        folder + QStringLiteral("/.stage-%1-XXXXXX").arg(ownProcessId()));
+    file->setAutoRemove(false);
+    if (!file->open()) {
+        return fail(error, fileError(folder, QStringLiteral("cannot write a temporary file: ") +
+                                                 file->errorString()));
+    }
+    hostPath_ = file->fileName();
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                         QFileDevice::ReadOther);
+    file_ = std::move(file);
+    return true;
+}
+
+QFile& StagedMedia::file() {
+    return *file_;
+}
+
+bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing) {
+    QFile from(source);
+    if (!QFileInfo(source).isFile()) {
+        return fail(error, fileError(source, QStringLiteral("not a plain file")));
+    }
+    if (!from.open(QIODevice::ReadOnly)) {
+        return fail(error, fileError(source, QStringLiteral("cannot read: ") + from.errorString()));
+    }
+    if (!create(error)) return false;
+    QByteArray piece;
+    for (;;) {
+        if (keepGoing && !keepGoing()) {
+            discard();
+            return fail(error, fileError(source, QStringLiteral("copy stopped")));
+        }
+        piece = from.read(kCopyPiece);
+        if (from.error() != QFileDevice::NoError) {
+            const QString reason = from.errorString();
+            discard();
+            return fail(error, fileError(source, QStringLiteral("cannot read: ") + reason));
+        }
+        if (piece.isEmpty()) break;
+        if (!writeWhole(*file_, piece)) {
+            const QString reason = file_->errorString();
+            discard();
+            return fail(error, fileError(hostPath_.isEmpty() ? source : mediaFolderHost(),
+                                         QStringLiteral("cannot write: ") + reason));
+        }
+    }
+    return true;
+}
+
+bool StagedMedia::finish(QString* error) {
+    if (!file_) return fail(error, QStringLiteral("no temporary media file"));
+    bool ok = file_->flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(file_->handle()) == 0;
+#endif
+    const QString reason = file_->errorString();
+    file_->close();
+    if (!ok) {
+        const QString folder = mediaFolderHost();
+        discard();
+        return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
+    }
+    return true;
+}
+
+bool StagedMedia::placeAs(const QString& windowsPath, QString* error) {
+    const QString target = pathForWriting(windowsPath);
+    if (hostPath_.isEmpty() || target.isEmpty()) {
+        return fail(error, fileError(target, QStringLiteral("nothing to put in place")));
+    }
+    if (file_ && file_->isOpen()) file_->close();
+#ifdef Q_OS_UNIX
+    // rename() replaces the target in one step, as no copy could.
+    if (std::rename(QFile::encodeName(hostPath_).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return fail(error, fileError(target, QStringLiteral("cannot put in place: ") + reason));
+    }
+#else
+    QFile::remove(target);
+    if (!QFile::rename(hostPath_, target)) {
+        return fail(error, fileError(target, QStringLiteral("cannot put in place")));
+    }
+#endif
+    syncFolderOf(target);
+    hostPath_.clear();
+    file_.reset();
+    return true;
+}
+
+void StagedMedia::discard() {
+    if (file_) file_->close();
+    file_.reset();
+    if (!hostPath_.isEmpty()) QFile::remove(hostPath_);
+    hostPath_.clear();
+}
+
+bool isStagedMediaName(const QString& name) {
+    return stagedPattern().match(name).hasMatch();
+}
+
+QStringList removeStaleStagedMedia() {
+    const QDir folder(mediaFolderHost());
+    QStringList removed;
+    const QStringList names =
+        folder.entryList({QStringLiteral(".stage-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = stagedPattern().match(name);
+        if (!match.hasMatch() || !processIsGone(match.captured(1).toLongLong())) continue;
+        if (QFile::remove(folder.filePath(name))) removed << folder.filePath(name);
+    }
+    return removed;
+}
+
+bool notePlacing(const QString& code, QString* error) {
+    return replaceFileContent(pathForWriting(kPlacingNote), code.toLatin1() + '\n', error);
+}
+
+void donePlacing() {
+    const QString note = platform::findPath(kPlacingNote);
+    if (QFile::remove(note)) syncFolderOf(note);
+}
+
+bool placingWasInterrupted() {
+    return QFileInfo::exists(platform::findPath(kPlacingNote));
+}
+
+QStringList undoInterruptedPlacing(const std::function<bool(const QString& code)>& listed) {
+    QStringList removed;
+    QFile note(platform::findPath(kPlacingNote));
+    if (!QFileInfo(note.fileName()).isFile() || !note.open(QIODevice::ReadOnly)) return removed;
+    const QList<QByteArray> lines = note.read(4096).split('\n');
+    note.close();
+    for (const QByteArray& line : lines) {
+        const QString code = QString::fromLatin1(line).trimmed();
+        if (code.isEmpty() || !isSafeCode(code) || listed(code)) continue;
+        for (const QString& extension : {QStringLiteral(".jpg"), QStringLiteral(".mpg")}) {
+            const QString path = platform::findPath(mediaPath(code, extension));
+            if (QFile::remove(path)) removed << path;
+        }
+    }
+    donePlacing();
+    return removed;
+}
+
+}  // namespace stepview::store

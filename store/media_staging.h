@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// A lesson's media are taken in in two steps: each file is written, in streams, under a
+// temporary name in MediaFolder while no lock is held, and then put in place under its
+// lesson's name by a rename while the writer holds the library lock. A write that is stopped
+// leaves only temporary files, which the next writer deletes once their writer is gone.
+namespace stepview::store {
+
+// Called between pieces of a long copy; returning false stops it.
+using KeepGoing = std::function<bool()>;
+
+class StagedMedia {
+public:
+    StagedMedia();
+    ~StagedMedia();  // deletes the temporary file unless it was put in place
+    StagedMedia(const StagedMedia&) = delete;
+    StagedMedia& operator=(const StagedMedia&) = delete;
+
+    // Creates the temporary file in MediaFolder, open for writing.
+    bool create(QString* error);
+    // The open file, for a writer of its own (a picture converted to JPEG).
+    QFile& file();
+    // Creates the temporary file and copies source into it a piece at a time.
+    bool copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing = {});
+    // Flushes the content to disk and closes the file.
+    bool finish(QString* error);
+    // Renames the finished file to the media file that the Windows path names, replacing
+    // it; the caller holds the library lock.
+    bool placeAs(const QString& windowsPath, QString* error);
+    // Deletes the temporary file.
+    void discard();
+
+    const QString& hostPath() const { return hostPath_; }
+
+private:
+    std::unique_ptr<QFile> file_;
+    QString hostPath_;
+};
+
+// True for the name of a temporary media file (".stage-<process id>-XXXXXX").
+bool isStagedMediaName(const QString& name);
+
+// Deletes the temporary media files whose writer has ended and returns their host paths.
+QStringList removeStaleStagedMedia();
+
+// The note of a lesson whose media are being put in place (c:\cvglim\wd\wd.adding): written
+// under the lock before the renames and deleted once the index lists the lesson, so that a
+// writer stopped in between leaves a note of what to undo.
+bool notePlacing(const QString& code, QString* error);
+void donePlacing();
+// Undoes an interrupted placing: the media files of a noted code that the index does not
+// list (listed() says) are deleted, and the note. The caller holds the library lock.
+// Returns the host paths of the files deleted.
+QStringList undoInterruptedPlacing(const std::function<bool(const QString& code)>& listed);
+// True when such a note exists.
+bool placingWasInterrupted();
+
+}  // namespace stepview::store

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What an import takes in: the files it is given, and for each its lesson's code,
+// description and picture, from a lessons.csv beside it or from its name.
+namespace stepview::tools {
+
+struct ImportItem {
+    QString file;       // the host path of the video (or of what is taken for one)
+    QString shownName;  // the file as the report names it
+    QString code;
+    QString description;
+    QString picture;  // empty: a frame of the video
+};
+
+// The code a file name gives: its base name cut to 12 characters, every character that a
+// code may not hold replaced by "-".
+QString codeFromFileName(const QString& baseName);
+// The description a file name gives: its base name, underscores as blanks, cut to 80
+// characters.
+QString descriptionFromFileName(const QString& baseName);
+
+// One line of lessons.csv: columns code, description, video, picture, after a header line
+// that may name them in another order; fields may be quoted ("" for a quote inside).
+struct CsvLesson {
+    QString code;
+    QString description;
+    QString video;
+    QString picture;
+};
+// Reads the file; false with *error set when it cannot be read.
+bool readLessonsCsv(const QString& path, QList<CsvLesson>* lessons, QString* error);
+// Splits CSV text into rows of fields.
+QList<QStringList> parseCsv(const QString& text);
+
+// The files of the paths (folders listed, their subfolders too where recursive), in name
+// order, as items. lessons.csv and the pictures that belong to a video are not items.
+// Problems (a path that does not exist, an unreadable lessons.csv) go to problems.
+QList<ImportItem> planImport(const QStringList& paths, bool recursive, QStringList* problems);
+
+}  // namespace stepview::tools

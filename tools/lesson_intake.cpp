@@ -1,0 +1,172 @@
+#include "tools/lesson_intake.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include "store/file_error.h"
+#include "store/host_path.h"
+#include "store/lesson_record.h"
+#include "store/library_paths.h"
+
+namespace stepview::tools {
+
+using namespace stepview::store;
+
+namespace {
+
+bool fitsLatin1(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) return false;
+    }
+    return true;
+}
+
+// A picture with transparent parts is laid on white, as JPEG holds no transparency.
+QImage opaque(const QImage& image) {
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+std::function<void(IntakeStep)>& stepHook() {
+    static std::function<void(IntakeStep)> hook;
+    return hook;
+}
+
+void passed(IntakeStep step) {
+    if (stepHook()) stepHook()(step);
+}
+
+}  // namespace
+
+void setIntakeStepHook(std::function<void(IntakeStep)> hook) {
+    stepHook() = std::move(hook);
+}
+
+QString codeProblem(const QString& code) {
+    const int width = spanOf(Field::Code).width;
+    if (code.isEmpty()) return QStringLiteral("the code is empty");
+    if (code != code.trimmed()) {
+        return QStringLiteral("code \"%1\" begins or ends with a blank").arg(code);
+    }
+    if (code.size() > width) {
+        return QStringLiteral("code \"%1\" is longer than %2 characters").arg(code).arg(width);
+    }
+    if (code.startsWith(u'1')) {
+        return QStringLiteral("code \"%1\" begins with 1, which marks an empty slot").arg(code);
+    }
+    if (!isSafeCode(code) || !fitsLatin1(code)) {
+        return QStringLiteral("code \"%1\" cannot be a file name").arg(code);
+    }
+    return {};
+}
+
+QString descriptionProblem(const QString& description) {
+    const int width = spanOf(Field::Description).width;
+    if (description.size() > width) {
+        return QStringLiteral("the description is longer than %1 characters (%2)")
+            .arg(width)
+            .arg(description.size());
+    }
+    if (!fitsLatin1(description)) {
+        return QStringLiteral("the description holds characters outside Latin-1");
+    }
+    for (const QChar c : description) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return QStringLiteral("the description holds a control character");
+        }
+    }
+    return {};
+}
+
+bool LessonIntake::prepare(const LessonSource& source, bool stage, QString* error,
+                           const KeepGoing& keepGoing) {
+    source_ = source;
+    picture_.discard();
+    video_.discard();
+    videoFacts_ = probe_.probeVideo(source.video);
+    if (!videoFacts_.problem.isEmpty())
+        return fail(error, fileError(source.video, videoFacts_.problem));
+    if (!source.picture.isEmpty()) {
+        const media::PictureFacts picture = media::probePicture(source.picture);
+        if (!picture.problem.isEmpty())
+            return fail(error, fileError(source.picture, picture.problem));
+    }
+    if (!stage) return true;
+    if (!stagePicture(error)) return false;
+    if (!video_.copyFrom(source.video, error, keepGoing) || !video_.finish(error)) {
+        picture_.discard();
+        return false;
+    }
+    passed(IntakeStep::Staged);
+    return true;
+}
+
+bool LessonIntake::stagePicture(QString* error) {
+    QImage image;
+    if (!source_.picture.isEmpty()) {
+        const media::PictureFacts facts = media::probePicture(source_.picture, &image);
+        if (!facts.problem.isEmpty()) return fail(error, fileError(source_.picture, facts.problem));
+        if (facts.isJpeg)
+            return picture_.copyFrom(source_.picture, error) && picture_.finish(error);
+    } else {
+        QString problem;
+        image = probe_.frameAt(source_.video, videoFacts_.durationMs / 3, &problem);
+        if (image.isNull()) {
+            return fail(error, fileError(source_.video, QStringLiteral("no picture can be made "
+                                                                       "from it: ") +
+                                                            problem));
+        }
+    }
+    if (!picture_.create(error)) return false;
+    if (!opaque(image).save(&picture_.file(), "JPEG", 90)) {
+        const QString reason = picture_.file().errorString();
+        picture_.discard();
+        return fail(error, fileError(QFileInfo(picture_.hostPath()).absolutePath(),
+                                     QStringLiteral("cannot write the picture: ") + reason));
+    }
+    return picture_.finish(error);
+}
+
+bool LessonIntake::enter(IndexImage& index, int slot, QString* error) {
+    const QString& code = source_.code;
+    const QString pictureTarget = mediaPath(code, QStringLiteral(".jpg"));
+    const QString videoTarget = mediaPath(code, QStringLiteral(".mpg"));
+    if (pictureTarget.isEmpty()) return fail(error, codeProblem(code));
+    // The note first: a writer stopped after a rename and before the index lists the lesson
+    // leaves it, and the next writer deletes what was put in place.
+    if (!notePlacing(code, error)) return false;
+    passed(IntakeStep::Noted);
+    QStringList placed;
+    const auto undo = [&] {
+        for (const QString& path : std::as_const(placed)) QFile::remove(path);
+        donePlacing();
+        return false;
+    };
+    if (!picture_.placeAs(pictureTarget, error)) return undo();
+    placed << pathForWriting(pictureTarget);
+    passed(IntakeStep::PicturePlaced);
+    if (!video_.placeAs(videoTarget, error)) return undo();
+    placed << pathForWriting(videoTarget);
+    passed(IntakeStep::VideoPlaced);
+    // The slot keeps its Mark, ValueA and ValueB.
+    const LessonRecord before = index.record(slot);
+    LessonRecord record = before;
+    record.setField(Field::Code, code);
+    record.setField(Field::Description, source_.description);
+    index.setRecord(slot, record);
+    if (!index.save(error)) {
+        index.setRecord(slot, before);
+        return undo();
+    }
+    passed(IntakeStep::Entered);
+    donePlacing();
+    return true;
+}
+
+}  // namespace stepview::tools
