@@ -468,8 +468,15 @@ void GstMediaEngine::step(int frames) {
         frames_.frameDurationNs() > 0 ? frames_.frameDurationNs() : kDefaultFrameNs;
     // Just before the end of the frame asked for: a seek in the copy lands up to most of a
     // frame before the time asked.
-    const qint64 shown = seeking_ ? seekTargetNs_ : frames_.frameTimeNs();
-    const qint64 wanted = std::max<qint64>(shown + (frames + 1) * frame - GST_MSECOND, 0);
+    // While a seek is under way, the frame it lands on counts as shown: the one on show
+    // once it has come, else the frame that holds the time sought.
+    qint64 shown = frames_.frameTimeNs();
+    const bool seekLanded = shown >= 0 && shown <= seekTargetNs_ && seekTargetNs_ < shown + frame;
+    if (seeking_ && !seekLanded) shown = seekTargetNs_ - seekTargetNs_ % frame;
+    // An accurate seek clips the first frame to the time sought, so the time on show is not
+    // always a frame's start: the frames' grid tells which frame it is.
+    const qint64 start = shown - shown % frame;
+    const qint64 wanted = std::max<qint64>(start + (frames + 1) * frame - GST_MSECOND, 0);
     usePracticeCopy();
     if (state_ == State::Stopped && !atEnd_) {
         holdStill();

@@ -159,7 +159,8 @@ TEST_F(GstMediaEngineTest, StepsShowTheAdjacentFrames) {
         probe->engine.step(-1);
         --wanted;
         EXPECT_TRUE(runUntil([&] { return probe->number() == wanted; }))
-            << "step back " << i << " shows " << probe->number();
+            << "step back " << i << " shows " << probe->number() << " at "
+            << probe->engine.frameTime();
     }
     // A step while playing pauses on the next frame.
     probe->engine.play();

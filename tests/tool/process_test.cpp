@@ -100,8 +100,8 @@ TEST_F(ToolTest, AddsRunTogetherEachTakeTheirOwnSlot) {
 // after it, one at a time: each add still gets a slot of its own.
 TEST_F(ToolTest, WritersTakeOverAStaleLockOneAtATime) {
     ASSERT_EQ(run({"init"}).exitCode, 0);
-    writeFile(QStringLiteral("picture.jpg"), "jpeg");
-    writeFile(QStringLiteral("video.mpg"), "mpeg");
+    writeFile(QStringLiteral("picture.jpg"), testMediaBytes(QStringLiteral("picture.jpg")));
+    writeFile(QStringLiteral("video.mpg"), testMediaBytes(QStringLiteral("lesson.mpg")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
     QStringList takenSlots;
