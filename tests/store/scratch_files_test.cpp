@@ -13,21 +13,33 @@
 
 using namespace stepview::store;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STEPVIEW_UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STEPVIEW_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 class ScratchFileTest : public IndexTest {
 protected:
     // Runs the library child to its end; false when it had not ended after a minute (it is
-    // killed then). The child cannot take more than 1 GB of memory.
+    // killed then). The child cannot take more than 1 GB of memory, unless sanitized.
     bool runChild(const QStringList& command, QString& said) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
         child.setProcessEnvironment(environment);
+#ifndef STEPVIEW_UNDER_ADDRESS_SANITIZER
+        // (A sanitized child reserves far more address space than this for its shadow memory;
+        // there the minute's bound alone stops a read without end.)
         child.setChildProcessModifier([] {
             const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
             ::setrlimit(RLIMIT_AS, &memory);
         });
+#endif
         child.start(QStringLiteral(STEPVIEW_LIBRARY_CHILD), QStringList{"0"} + command);
         if (!child.waitForFinished(60000)) {
             child.kill();
@@ -69,7 +81,9 @@ TEST_F(ScratchFileTest, WhatStandsAtAScratchNameIsReplacedNeverUsed) {
                 ASSERT_TRUE(kind.make(onDrive(QLatin1String(scratch))));
 
                 QString said;
-                EXPECT_TRUE(runChild(command, said)) << said.toStdString();
+                // (A child that failed may have left the FIFO, which the reads below would
+                // wait on.)
+                ASSERT_TRUE(runChild(command, said)) << said.toStdString();
 
                 EXPECT_EQ(readFile(QStringLiteral("outside.txt")), QByteArray("keep me"));
                 EXPECT_TRUE(isPlainFile(onDrive(QLatin1String(scratch))));
