@@ -30,17 +30,6 @@ protected:
             }
         return {left, right};
     }
-
-    QJsonObject lessonOnDisk(const QString& code) const {
-        QFile file(drive.filePath("cvglim/wd/practice.json"));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll())
-            .object()
-            .value("lessons")
-            .toObject()
-            .value(code)
-            .toObject();
-    }
 };
 
 TEST_F(PracticeCountsViewTest, TheKeysTapTheTempoAndMarkAndMoveTheOne) {

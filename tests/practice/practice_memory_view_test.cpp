@@ -7,19 +7,7 @@
 namespace stepview::testing {
 namespace {
 
-class PracticeMemoryViewTest : public PracticeWindowFixture {
-protected:
-    QJsonObject lessonOnDisk(const QString& code) const {
-        QFile file(drive.filePath("cvglim/wd/practice.json"));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll())
-            .object()
-            .value("lessons")
-            .toObject()
-            .value(code)
-            .toObject();
-    }
-};
+using PracticeMemoryViewTest = PracticeWindowFixture;
 
 TEST_F(PracticeMemoryViewTest, WhatWasSetComesBackWhenTheLessonOpensAgainAfterARestart) {
     open(1);

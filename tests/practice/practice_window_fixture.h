@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTest>
 
@@ -78,6 +80,18 @@ protected:
         const QImage shot = video->grab().toImage();
         const QRect frame = video->frameRect();
         return shot.pixelColor(frame.left() + frame.width() / 10, frame.center().y());
+    }
+
+    // The lesson's entry in the practice memory's file, as it stands on the disk.
+    QJsonObject lessonOnDisk(const QString& code) const {
+        QFile file(drive.filePath("cvglim/wd/practice.json"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value("lessons")
+            .toObject()
+            .value(code)
+            .toObject();
     }
 
     QStringList codes{"A-0", "B-12", "C-3"};
