@@ -79,12 +79,21 @@ double linearFromSlider(int volume) {
 }
 
 constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
+// While a seek is under way, the next one waits for it to land, at most this long.
+constexpr qint64 kSeekLandsMs = 1500;
+// How long the picture plays on between two changes of speed made while playing.
+constexpr int kRatePaceMs = 100;
 
 }  // namespace
 
 GstMediaEngine::GstMediaEngine(const QString& copyFolder) : copies_(copyFolder) {
     if (!startGStreamer()) return;
     buildPipeline();
+    rateTimer_.setSingleShot(true);
+    rateTimer_.setInterval(kRatePaceMs);
+    QObject::connect(&rateTimer_, &QTimer::timeout, &context_, [this] {
+        if (rateWaiting_ && !seeking_ && prerolled_ && state_ != State::Stopped) applyRate();
+    });
     trialWatch_.setInterval(50);
     QObject::connect(&trialWatch_, &QTimer::timeout, &context_, [this] {
         bool done = ++trialTicks_ > 200;  // ten seconds at most
@@ -188,7 +197,7 @@ void GstMediaEngine::setSource(const QUrl& source) {
     atEnd_ = false;
     pendingSeekNs_ = -1;
     playAfterPreroll_ = false;
-    seeking_ = false;
+    forgetSeeks();
     durationNs_ = -1;
     lastPositionNs_ = 0;
     copyWanted_ = false;
@@ -242,6 +251,7 @@ void GstMediaEngine::fail(const QString& reason) {
     prerolled_ = false;
     atEnd_ = false;
     playAfterPreroll_ = false;
+    forgetSeeks();
     if (callbacks_.failed) callbacks_.failed();
     notifyChanged();
 }
@@ -287,7 +297,7 @@ void GstMediaEngine::stop() {
     atEnd_ = false;
     pendingSeekNs_ = -1;
     playAfterPreroll_ = false;
-    seeking_ = false;
+    forgetSeeks();
     lastPositionNs_ = 0;
     if (was) notifyChanged();
 }
@@ -311,9 +321,18 @@ qint64 GstMediaEngine::duration() const {
     return durationNs_ < 0 ? -1 : durationNs_ / GST_MSECOND;
 }
 
+// A frame sought but not yet on show counts as shown: a move made from here builds on it.
 qint64 GstMediaEngine::frameTime() const {
-    const qint64 ns = frames_.frameTimeNs();
+    const qint64 sought = soughtNs();
+    const qint64 ns = sought >= 0 ? sought : frames_.frameTimeNs();
     return ns < 0 ? -1 : ns / GST_MSECOND;
+}
+
+qint64 GstMediaEngine::soughtNs() const {
+    if (!loaded() || (state_ == State::Stopped && !atEnd_)) return -1;
+    if (!prerolled_) return pendingSeekNs_;
+    if (queuedSeekNs_ >= 0) return queuedSeekNs_;
+    return seeking_ ? seekTargetNs_ : -1;
 }
 
 double GstMediaEngine::frameDuration() const {
@@ -375,7 +394,11 @@ void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
             break;
         case GST_MESSAGE_ASYNC_DONE:
             seeking_ = false;
-            if (!prerolled_) onPrerolled();
+            if (!prerolled_) {
+                onPrerolled();
+            } else {
+                seekLanded();
+            }
             break;
         case GST_MESSAGE_DURATION_CHANGED:
             durationNs_ = -1;
@@ -421,20 +444,48 @@ void GstMediaEngine::onFrame() {
 }
 
 void GstMediaEngine::seekTo(qint64 ns) {
-    if (prerolled_) {
-        applySeek(ns);
-    } else {
+    if (!prerolled_) {
         pendingSeekNs_ = ns;
+    } else if (seeking_ && seekClock_.elapsed() < kSeekLandsMs) {
+        queuedSeekNs_ = ns;
+        lastPositionNs_ = ns;
+        rateWaiting_ = false;  // the seek sets the speed too
+    } else {
+        applySeek(ns);
     }
 }
 
 void GstMediaEngine::applySeek(qint64 ns) {
-    seeking_ = true;
+    queuedSeekNs_ = -1;
+    rateWaiting_ = false;
+    rateTimer_.stop();
     seekTargetNs_ = ns;
     lastPositionNs_ = ns;
-    gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME,
-                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                     ns, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    seekClock_.start();
+    // A seek the pipeline refuses never lands: nothing waits for it.
+    seeking_ = gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME,
+                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                GST_SEEK_TYPE_SET, ns, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+// The seek under way has shown its frame: the next one waiting goes now. While playing, a
+// change of speed waits until the picture has played on a while from there, so that a run
+// of changes (a speed key held down) never holds it still.
+void GstMediaEngine::seekLanded() {
+    if (queuedSeekNs_ >= 0) {
+        applySeek(queuedSeekNs_);
+    } else if (state_ == State::Playing) {
+        rateTimer_.start();
+    } else if (rateWaiting_ && state_ != State::Stopped) {
+        applyRate();
+    }
+}
+
+void GstMediaEngine::forgetSeeks() {
+    seeking_ = false;
+    queuedSeekNs_ = -1;
+    rateWaiting_ = false;
+    rateTimer_.stop();
 }
 
 // The file is stopped at its start, or was played to its end: it is paused there.
@@ -468,11 +519,12 @@ void GstMediaEngine::step(int frames) {
         frames_.frameDurationNs() > 0 ? frames_.frameDurationNs() : kDefaultFrameNs;
     // Just before the end of the frame asked for: a seek in the copy lands up to most of a
     // frame before the time asked.
-    // While a seek is under way, the frame it lands on counts as shown: the one on show
-    // once it has come, else the frame that holds the time sought.
+    // While a seek is under way or waiting, the frame it lands on counts as shown: the one on
+    // show once it has come, else the frame that holds the time sought.
     qint64 shown = frames_.frameTimeNs();
-    const bool seekLanded = shown >= 0 && shown <= seekTargetNs_ && seekTargetNs_ < shown + frame;
-    if (seeking_ && !seekLanded) shown = seekTargetNs_ - seekTargetNs_ % frame;
+    const qint64 sought = soughtNs();
+    const bool soughtShows = shown >= 0 && shown <= sought && sought < shown + frame;
+    if (sought >= 0 && !soughtShows) shown = sought;
     // An accurate seek clips the first frame to the time sought, so the time on show is not
     // always a frame's start: the frames' grid tells which frame it is.
     const qint64 start = shown - shown % frame;
@@ -488,13 +540,11 @@ void GstMediaEngine::step(int frames) {
         holdStill();
     }
     if (shown < 0) return;
-    if (!prerolled_) {
-        seekTo(wanted);  // the copy has just been loaded
-    } else if (frames > 0) {
+    if (frames > 0 && prerolled_ && !seeking_) {
         gst_element_send_event(
             pipeline_, gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE));
     } else {
-        applySeek(wanted);
+        seekTo(wanted);  // after the seek under way, or once the copy just loaded is ready
     }
 }
 
@@ -505,6 +555,15 @@ void GstMediaEngine::setRate(double rate) {
     if (!loaded()) return;
     usePracticeCopy();
     if (!prerolled_ || state_ == State::Stopped) return;  // set with the next seek or play
+    if (queuedSeekNs_ >= 0) return;                       // set with the seek waiting
+    if ((seeking_ && seekClock_.elapsed() < kSeekLandsMs) || rateTimer_.isActive()) {
+        rateWaiting_ = true;
+        return;
+    }
+    applyRate();
+}
+
+void GstMediaEngine::applyRate() {
     gint64 now = frames_.frameTimeNs();
     if (state_ == State::Playing || seeking_ || now < 0) {
         now = seeking_ ? seekTargetNs_ : lastPositionNs_;
@@ -528,13 +587,14 @@ void GstMediaEngine::usePracticeCopy() {
     }
     const QString copy = copies_.ready(original);
     if (copy.isEmpty()) return;
-    const qint64 shown = frames_.frameTimeNs();
+    const qint64 sought = soughtNs();
+    const qint64 shown = sought >= 0 ? sought : frames_.frameTimeNs();
     ++generation_;
     frames_.setGeneration(generation_);
     gst_element_set_state(pipeline_, GST_STATE_READY);
     load(copy);
     prerolled_ = false;
-    seeking_ = false;
+    forgetSeeks();
     pendingSeekNs_ = std::max<qint64>(shown, 0);
     if (state_ == State::Playing) {
         playAfterPreroll_ = true;

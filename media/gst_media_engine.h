@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -76,9 +77,16 @@ private:
     void onFrame();
     void fail(const QString& reason);
     void failSoon(const QString& reason);
-    // Seeks the pipeline now when it has its first picture, or once it has.
+    // Seeks the pipeline now when it has its first picture and no seek is under way, or
+    // once it has and the one under way has landed.
     void seekTo(qint64 ns);
     void applySeek(qint64 ns);
+    // The speed set by a seek from the position the play has reached.
+    void applyRate();
+    void seekLanded();
+    void forgetSeeks();
+    // The newest time sought that has not yet shown, -1 where none.
+    qint64 soughtNs() const;
     void load(const QString& file);
     bool loaded() const;
     void holdStill();
@@ -106,6 +114,13 @@ private:
     qint64 pendingSeekNs_ = -1;      // a seek asked for before the first picture
     bool seeking_ = false;           // a seek is under way
     qint64 seekTargetNs_ = -1;
+    QElapsedTimer seekClock_;  // since the seek under way was made
+    // What waits for the seek under way to land: the newest time sought, or a speed to set.
+    // Seeks one after another, never over each other: each one flushes the pipeline, and
+    // seeks that overtake each other hold the picture still.
+    qint64 queuedSeekNs_ = -1;
+    bool rateWaiting_ = false;
+    QTimer rateTimer_;  // a waiting speed is set once the picture has played on a while
     mutable qint64 durationNs_ = -1;
     mutable qint64 lastPositionNs_ = 0;
     bool copyWanted_ = false;  // exact positions were asked for in this file

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -104,6 +105,7 @@ protected:
         probe->engine.setSource(url(name));
         probe->engine.seek(0);
         EXPECT_TRUE(probe->shows(0));
+        EXPECT_TRUE(runUntil([&] { return probe->engine.hasVideo(); }));
         return probe;
     }
 
@@ -141,6 +143,52 @@ TEST_F(GstMediaEngineTest, SeeksShowTheRequestedFrame) {
     // Past the end: the last frame.
     probe->engine.seek(60000);
     EXPECT_TRUE(probe->shows(8000 / kFrameMs - 1));
+}
+
+// A move made right after a seek builds on the frame sought, not on the one still on show:
+// the time on show is the one sought from the moment it is asked for, paused or playing,
+// and before the file has shown its first frame.
+TEST_F(GstMediaEngineTest, MovesRightAfterASeekBuildOnTheFrameSought) {
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        auto probe = pausedOn("numbered.mkv");
+        if (playing) probe->engine.play();
+        probe->engine.seek(2000);
+        EXPECT_EQ(probe->engine.frameTime(), 2000);
+        probe->engine.seek(probe->engine.frameTime() + 1000);
+        EXPECT_EQ(probe->engine.frameTime(), 3000);
+        probe->engine.seek(probe->engine.frameTime() - 500);
+        EXPECT_EQ(probe->engine.frameTime(), 2500);
+        EXPECT_EQ(probe->engine.position(), 2500);
+        qint64 landed = -1;
+        probe->engine.setFrameWatch([&](qint64 ns) {
+            if (std::abs(ns / 1000000 - 2500) <= kFrameMs) landed = ns;
+        });
+        ASSERT_TRUE(runUntil([&] { return landed >= 0; }));
+        runUntil([] { return false; }, 400);
+        if (playing) {
+            EXPECT_GT(probe->number(), 2500 / kFrameMs);
+            EXPECT_LT(probe->number(), 3000 / kFrameMs + 10);
+        } else {
+            EXPECT_EQ(probe->number(), 2500 / kFrameMs);
+            EXPECT_NEAR(probe->engine.frameTime(), 2500, kFrameMs);
+        }
+    }
+    // Frame steps right after a seek count from the frame sought.
+    auto stepped = pausedOn("numbered.mkv");
+    stepped->engine.seek(4000);
+    stepped->engine.step(1);
+    stepped->engine.step(1);
+    stepped->engine.step(-1);
+    EXPECT_TRUE(runUntil([&] { return stepped->number() == 101; }))
+        << "shows " << stepped->number();
+    // Sought before the first frame shows.
+    Probe fresh(cache_.path());
+    fresh.engine.setSource(url("numbered.mkv"));
+    fresh.engine.seek(1500);
+    EXPECT_EQ(fresh.engine.frameTime(), 1500);
+    fresh.engine.seek(fresh.engine.frameTime() + 1000);
+    EXPECT_TRUE(fresh.shows(2500 / kFrameMs));
 }
 
 TEST_F(GstMediaEngineTest, StepsShowTheAdjacentFrames) {
@@ -218,6 +266,47 @@ TEST_F(GstMediaEngineTest, TheSpeedChangesWhilePlaying) {
     EXPECT_FALSE(backwards);
     EXPECT_GE(last, 8000 / kFrameMs - 2);
     EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Stopped);
+}
+
+// Speed changes in quick succession while playing (a speed key held down), each made as
+// soon as a new frame shows: the picture goes on moving meanwhile (twenty frames shown hold
+// a few that are not a change's first), and then plays at the last speed asked for.
+TEST_F(GstMediaEngineTest, RapidSpeedChangesPlayOnAtTheLastSpeed) {
+    const struct {
+        double first;
+        double step;
+    } cases[] = {{0.975, -0.025}, {1.025, 0.025}};
+    constexpr int kChanges = 20;
+    for (const auto& c : cases) {
+        const double last = c.first + (kChanges - 1) * c.step;
+        SCOPED_TRACE(last);
+        auto probe = pausedOn("numbered.mkv");
+        probe->engine.seek(1000);
+        ASSERT_TRUE(probe->shows(25));
+        probe->engine.play();
+        ASSERT_TRUE(runUntil([&] { return probe->number() >= 30; }));
+
+        const int before = probe->number();
+        int changes = 0;
+        probe->engine.setFrameWatch([&](qint64) {
+            if (changes < kChanges) probe->engine.setRate(c.first + changes++ * c.step);
+        });
+        ASSERT_TRUE(runUntil([&] { return changes == kChanges; }));
+        EXPECT_NEAR(probe->engine.rate(), last, 1e-9);
+        EXPECT_GE(probe->number() - before, 5)
+            << "from frame " << before << " to " << probe->number() << " while the speed changed";
+
+        runUntil([] { return false; }, 300);  // the last change is made
+        const int from = probe->number();
+        QElapsedTimer clock;
+        clock.start();
+        runUntil([] { return false; }, 2000);
+        const double frames = double(clock.elapsed()) / kFrameMs;
+        EXPECT_NEAR((probe->number() - from) / frames, last, last * 0.2)
+            << "from frame " << from << " to " << probe->number() << " in " << clock.elapsed()
+            << " ms";
+        EXPECT_EQ(probe->engine.state(), player::MediaEngine::State::Playing);
+    }
 }
 
 // The end of a play is reported; the last frame stays; a play from there starts afresh and
