@@ -1,0 +1,313 @@
+// CPU of a play on the media engine, printed only (process user + system time per second of
+// wall-clock play, medians of interleaved rounds):
+//  - a 5-second 640 x 480 MPEG-1 lesson played in the viewer at 1.0x, against
+//    gst-launch-1.0 playing the same file with playbin to an X window sink; each whole, and
+//    each less the play of a 1-second cut of the lesson, which leaves the play without its
+//    start (the launcher's process start, the viewer's loading of the file);
+//  - the same lesson played by the engine into a plain window of the viewer's player size at
+//    1.0x and at 0.5x (the sound's pitch kept by the tempo filter).
+// The sound goes to a sink that discards it, in both programs.
+//
+// Needs gst-launch-1.0 and ximagesink: bash scripts/setup.sh bench installs them. Run under a
+// virtual display: xvfb-run -a -s "-screen 0 1280x1024x24" bench_media_play_cpu
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/screens.h"
+#include "bench/support/clocks.h"
+#include "media/gst_media_engine.h"
+#include "platform/testing/recording_services.h"
+#include "player/headless_media.h"
+#include "player/qt_video_player.h"
+#include "program/layout_profile.h"
+#include "program/program.h"
+#include "store/lesson_record.h"
+#include "store/library_paths.h"
+#include "store/record_file.h"
+#include "viewer/main_stack.h"
+#include "viewer/viewer_screen.h"
+
+extern char** environ;
+
+using namespace stepview;
+
+using stepview::bench::cpuSeconds;
+using stepview::bench::wallSeconds;
+
+namespace {
+
+constexpr int kSeconds = 5;
+constexpr int kRounds = 7;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
+}
+
+bool makeLesson(const QString& path, int seconds) {
+    QString ffmpeg = qEnvironmentVariable("STEPVIEW_FFMPEG");
+    if (ffmpeg.isEmpty()) ffmpeg = QStringLiteral("ffmpeg");
+    const QString length = QString::number(seconds);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(ffmpeg, {"-loglevel",
+                           "error",
+                           "-y",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "testsrc=duration=" + length + ":size=640x480:rate=25",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "sine=frequency=440:duration=" + length,
+                           "-c:v",
+                           "mpeg1video",
+                           "-q:v",
+                           "3",
+                           "-g",
+                           "15",
+                           "-c:a",
+                           "mp2",
+                           "-f",
+                           "mpeg",
+                           path});
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+void writeIndex(const QStringList& codes) {
+    QFile::remove(platform::findPath(store::kIndexPath));
+    store::RecordFile index;
+    QString error;
+    index.open(store::kIndexPath, &error);
+    for (int i = 0; i < codes.size(); ++i) {
+        store::LessonRecord made;
+        made.setField(store::Field::Code, codes[i]);
+        made.setField(store::Field::Description, "Lesson " + codes[i]);
+        index.write(i + 1, made, &error);
+    }
+    index.write(store::kSettingsRecordNo, store::LessonRecord(), &error);
+}
+
+void click(QWidget* window, QWidget* area) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      area->mapTo(window, area->rect().center()));
+}
+
+struct Viewer {
+    platform::testing::RecordingServices doubles;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<Screens> screens;
+    ViewerScreen* screen = nullptr;
+
+    Viewer() {
+        program = std::make_unique<Program>(Program{
+            .profile = profile1024(),
+            .os = doubles.services(),
+            .makePlayer = [](QWidget* w) -> std::unique_ptr<player::VideoPlayer> {
+                return std::make_unique<player::QtVideoPlayer>(w, media::linkedMediaEngine());
+            }});
+        screens = std::make_unique<Screens>(*program);
+        screen = &static_cast<ViewerScreen&>(screens->form(ScreenId::Viewer));
+        screen->showForm();
+        if (!QTest::qWaitForWindowExposed(screen))
+            std::fprintf(stderr, "the viewer is not shown\n");
+    }
+};
+
+// A play in the viewer: a click on Play, which returns when the play has ended.
+struct Figure {
+    double cpu = 0;
+    double wall = 0;
+    double perSecond() const { return wall > 0 ? cpu / wall : 0; }
+};
+
+Figure viewerPlay(Viewer& viewer, int position) {
+    viewer.screen->lessonList->setListPosition(position);
+    const double cpu0 = cpuSeconds();
+    const double wall0 = wallSeconds();
+    click(viewer.screen, viewer.screen->playButton);
+    return {cpuSeconds() - cpu0, wallSeconds() - wall0};
+}
+
+// The whole run of gst-launch-1.0 on file, its CPU from the kernel's account of the child.
+Figure launcherPlay(const QString& file) {
+    const QByteArray uri = "uri=" + QUrl::fromLocalFile(file).toEncoded();
+    const char* argv[] = {"gst-launch-1.0",        "-q",   "playbin", uri.constData(),
+                          "video-sink=ximagesink", nullptr};
+    const double wall0 = wallSeconds();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        std::fprintf(stderr, "gst-launch-1.0 cannot be started\n");
+        return {};
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double wall = wallSeconds() - wall0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "gst-launch-1.0 failed on %s\n", qPrintable(file));
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec * 1e-6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
+}
+
+// The engine's frames painted into a plain window of the viewer's player size, scaled to fit
+// at their proportions, as the player paints them.
+class FrameWindow : public QWidget {
+public:
+    FrameWindow() {
+        resize(705, 565);
+        engine_.setCallbacks({.changed = {},
+                              .failed = [this] { done_ = true; },
+                              .frame =
+                                  [this](const QImage& image) {
+                                      image_ = image;
+                                      update();
+                                  },
+                              .ended = [this] { done_ = true; }});
+    }
+
+    Figure play(const QString& file, double rate) {
+        engine_.setSource(QUrl::fromLocalFile(file));
+        engine_.setRate(rate);
+        done_ = false;
+        const double cpu0 = cpuSeconds();
+        const double wall0 = wallSeconds();
+        engine_.play();
+        while (!done_) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return {cpuSeconds() - cpu0, wallSeconds() - wall0};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (image_.isNull()) return;
+        QSize size = engine_.displaySize().isEmpty() ? image_.size() : engine_.displaySize();
+        size.scale(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                           size);
+        painter.drawImage(target, image_);
+    }
+
+private:
+    media::GstMediaEngine engine_{QString()};
+    QImage image_;
+    bool done_ = false;
+};
+
+void print(const char* name, const std::vector<Figure>& runs) {
+    std::vector<double> perSecond, cpu, wall;
+    for (const Figure& f : runs) {
+        perSecond.push_back(f.perSecond());
+        cpu.push_back(f.cpu);
+        wall.push_back(f.wall);
+    }
+    std::printf("  %-48s %.3f CPU-s per s  (%.3f CPU-s in %.2f s)\n", name, median(perSecond),
+                median(cpu), median(wall));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reserveMainStack();
+    player::testing::prepareHeadlessMedia();
+    QApplication app(argc, argv);
+    QTemporaryDir drive;
+    qputenv("STEPVIEW_DRIVE_C", QFile::encodeName(drive.path()));
+    QDir().mkpath(drive.filePath("cvglim/wd"));
+    QDir().mkpath(drive.filePath("cvglim/av"));
+    const QString lesson = drive.filePath("cvglim/av/A-0.mpg");
+    const QString cut = drive.filePath("cvglim/av/A-1.mpg");
+    if (!makeLesson(lesson, kSeconds) || !makeLesson(cut, 1)) {
+        std::fprintf(stderr, "cannot make the lesson videos (ffmpeg)\n");
+        return 1;
+    }
+    writeIndex({"A-0", "A-1"});
+
+    Viewer viewer;
+    viewer.screen->lessonList->setListPosition(0);
+    FrameWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window is not shown\n");
+
+    // One of each first, so that loading plug-ins falls outside the figures.
+    viewerPlay(viewer, 0);
+    viewerPlay(viewer, 1);
+    launcherPlay(cut);
+    window.play(lesson, 1.0);
+
+    const QString loadBefore = loadAverage();
+    std::vector<Figure> inViewer, viewerCut, launcher, launcherCut, at1, atHalf;
+    for (int round = 0; round < kRounds; ++round) {
+        inViewer.push_back(viewerPlay(viewer, 0));
+        viewerCut.push_back(viewerPlay(viewer, 1));
+        launcher.push_back(launcherPlay(lesson));
+        launcherCut.push_back(launcherPlay(cut));
+        at1.push_back(window.play(lesson, 1.0));
+        atHalf.push_back(window.play(lesson, 0.5));
+    }
+    std::printf("%d-s 640x480 MPEG-1 lesson with an MP2 tone, %d interleaved rounds, medians\n",
+                kSeconds, kRounds);
+    std::printf("(load average before %s, after %s)\n", qPrintable(loadBefore),
+                qPrintable(loadAverage()));
+    print("viewer, Play at 1.0x", inViewer);
+    print("viewer, 1-s cut of the lesson", viewerCut);
+    print("gst-launch-1.0 playbin ! ximagesink", launcher);
+    print("gst-launch-1.0, 1-s cut of the lesson", launcherCut);
+    // The play without its start: the 5-s run less the 1-s one, over the time between them.
+    const auto playOnly = [](const Figure& whole, const Figure& cut) {
+        return (whole.cpu - cut.cpu) / std::max(whole.wall - cut.wall, 1e-3);
+    };
+    std::vector<double> viewerOnly, launcherOnly, wholeRatio, onlyRatio;
+    for (int i = 0; i < kRounds; ++i) {
+        viewerOnly.push_back(playOnly(inViewer[i], viewerCut[i]));
+        launcherOnly.push_back(playOnly(launcher[i], launcherCut[i]));
+        wholeRatio.push_back(inViewer[i].perSecond() / launcher[i].perSecond());
+        onlyRatio.push_back(viewerOnly.back() / launcherOnly.back());
+    }
+    std::printf("  %-48s %.3f CPU-s per s\n", "viewer, play only (5-s run - 1-s run)",
+                median(viewerOnly));
+    std::printf("  %-48s %.3f CPU-s per s\n", "gst-launch-1.0, play only (5-s run - 1-s run)",
+                median(launcherOnly));
+    std::printf("  viewer / gst-launch-1.0: whole runs %.2f, plays only %.2f\n", median(wholeRatio),
+                median(onlyRatio));
+    print("engine in a 705x565 window at 1.0x", at1);
+    print("engine in a 705x565 window at 0.5x (pitch kept)", atHalf);
+    std::vector<double> halfOverOne;
+    for (int i = 0; i < kRounds; ++i)
+        halfOverOne.push_back(atHalf[i].perSecond() / at1[i].perSecond());
+    std::printf("  0.5x / 1.0x per second of play: %.2f\n", median(halfOverOne));
+    return 0;
+}
