@@ -2,7 +2,7 @@
 // carry in their picture, printed only:
 //  - speed changes while playing: the time until the picture moves on, the jump (frames
 //    skipped past the next one) and the longest time the picture stands still in the second
-//    after the change;
+//    after the change (from the change to its first move, and between its moves after);
 //  - 50 random seeks in a 30-s MPEG-1 lesson: the frame shown against the frame asked for,
 //    and the time until it shows, in the lesson itself (key frames only) and once its
 //    practice copy is in use; 30 frame steps forward and 30 back;
@@ -121,19 +121,12 @@ void rateChanges(const QString& lesson) {
         const double at = w.now();
         w.engine.setRate(rate);
         runFor(1000);
-        // The picture's last change before the call.
-        double lastChange = at;
-        for (size_t i = first; i-- > 1;) {
-            if (w.numbers[i] != w.numbers[i - 1]) {
-                lastChange = w.times[i];
-                break;
-            }
-        }
+        // Still: from the call to the picture's first change, and between its changes after.
         double moved = -1;
         int jump = 0;
         double longest = 0;
         int shown = before;
-        double since = lastChange;
+        double since = at;
         for (size_t i = first; i < w.count(); ++i) {
             if (w.numbers[i] == shown) continue;
             if (moved < 0) {
@@ -222,17 +215,15 @@ void seeksAndSteps(const QString& lesson) {
     QTemporaryDir cache;
     Watched w(cache.path());
     w.engine.setSource(QUrl::fromLocalFile(lesson));
-    w.engine.seek(0);
-    w.next(0);
-    runFor(200);
     QElapsedTimer made;
     made.start();
-    w.engine.seek(500);  // asks for the copy
+    w.engine.seek(0);  // asks for the copy
+    w.next(0);
     if (!runUntil([&] { return !QDir(cache.path()).entryList({"*.mkv"}).isEmpty(); }, 120000)) {
         std::printf("  no practice copy was made\n");
         return;
     }
-    std::printf("  practice copy made %.1f s after the first seek\n", made.elapsed() / 1000.0);
+    std::printf("  practice copy ready %.2f s after the first seek\n", made.elapsed() / 1000.0);
     const size_t first = w.count();
     w.engine.seek(600);  // takes the copy up
     w.next(first);
