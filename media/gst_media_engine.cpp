@@ -82,7 +82,8 @@ constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
 
 }  // namespace
 
-GstMediaEngine::GstMediaEngine(const QString& copyFolder) : copies_(copyFolder) {
+GstMediaEngine::GstMediaEngine(const QString& copyFolder, std::shared_ptr<SoundCapture> sound)
+    : sound_(std::move(sound)), copies_(copyFolder) {
     if (!startGStreamer()) return;
     buildPipeline();
     trialWatch_.setInterval(50);
@@ -117,6 +118,10 @@ void GstMediaEngine::buildPipeline() {
     // The tempo filter keeps the pitch at every speed.
     if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
         g_object_set(pipeline_, "audio-filter", tempo, nullptr);
+    if (sound_) {
+        if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Lesson))
+            g_object_set(pipeline_, "audio-sink", kept, nullptr);
+    }
     // No subtitles.
     int flags = 0;
     g_object_get(pipeline_, "flags", &flags, nullptr);
@@ -154,6 +159,10 @@ void GstMediaEngine::playCue(const QString& file) {
     gst_object_ref_sink(cue_);
     // Sound only, at its own speed: none of the lesson's tempo filter, rate or volume.
     g_object_set(cue_, "flags", 1 << 1, nullptr);
+    if (sound_) {
+        if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Cue))
+            g_object_set(cue_, "audio-sink", kept, nullptr);
+    }
     const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
     g_object_set(cue_, "uri", uri.constData(), nullptr);
     gst_element_set_state(cue_, GST_STATE_PLAYING);
