@@ -79,6 +79,7 @@ double linearFromSlider(int volume) {
 }
 
 constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
+constexpr GstClockTime kCueLoadBoundNs = 300 * GST_MSECOND;
 
 }  // namespace
 
@@ -165,6 +166,12 @@ void GstMediaEngine::playCue(const QString& file) {
     }
     const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
     g_object_set(cue_, "uri", uri.constData(), nullptr);
+    // Loaded before it starts, so that its first sound is due as this returns: what is timed
+    // against the cue (a count-in starts the lesson on its beat) counts from here, not from
+    // whenever the file has been read. A local sound file takes a few milliseconds; one that
+    // takes longer than the bound starts late.
+    if (gst_element_set_state(cue_, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
+        gst_element_get_state(cue_, nullptr, nullptr, kCueLoadBoundNs);
     gst_element_set_state(cue_, GST_STATE_PLAYING);
 }
 

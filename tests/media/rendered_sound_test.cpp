@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +41,7 @@ const bool kHeadless = (player::testing::prepareHeadlessMedia(), true);
 
 constexpr int kBoundMs = 20000;  // a wait that should end long before it
 constexpr qint64 kSecondNs = 1000000000;
+constexpr qint64 kMillisecondNs = 1000000;
 constexpr int kRate = SoundCapture::kRate;
 
 bool runUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
@@ -88,11 +91,13 @@ bool writeTone(const QString& path, double hz, int ms) {
 // An engine whose sound goes to a capture, and the frames it showed against the clock.
 struct Listener {
     Listener() : sound(SoundCapture::make()), engine(QString(), sound) {
-        engine.setFrameWatch([this](qint64 ns) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            frames.push_back({qint64(now.tv_sec) * kSecondNs + now.tv_nsec, ns});
-        });
+        engine.setFrameWatch([this](qint64 ns) { frames.push_back({now(), ns}); });
+    }
+    // The monotonic clock, which the capture's times are on.
+    static qint64 now() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * kSecondNs + now.tv_nsec;
     }
     // The lesson's sound kept for at least ns since it began.
     bool lessonSounded(qint64 ns) {
@@ -159,8 +164,8 @@ TEST_F(RenderedSoundTest, TheToneKeepsItsPitchAtEverySpeed) {
     }
 }
 
-// A cue is heard in full at its own speed and pitch, the lesson paused (as before a
-// count-in) or playing, at half speed.
+// A cue is heard in full at its own speed and pitch, from the moment it is asked for, the
+// lesson paused (as before a count-in) or playing, at half speed.
 TEST_F(RenderedSoundTest, ACueIsHeardAtItsOwnSpeedAndPitch) {
     for (bool lessonPlays : {false, true}) {
         SCOPED_TRACE(lessonPlays ? "lesson playing" : "lesson paused");
@@ -174,7 +179,11 @@ TEST_F(RenderedSoundTest, ACueIsHeardAtItsOwnSpeedAndPitch) {
             listener.engine.seek(1000);
             ASSERT_TRUE(runUntil([&] { return listener.engine.frameTime() >= 0; }));
         }
+        const qint64 asked = Listener::now();
         listener.engine.playCue(file("cue.wav"));
+        const qint64 answered = Listener::now();
+        std::printf("[ figures  ] playCue returned in %.1f ms\n",
+                    double(answered - asked) / kMillisecondNs);
         ASSERT_TRUE(runUntil([&] {
             const qint64 first = listener.sound->firstNs(Source::Cue);
             return first >= 0 && listener.sound->endNs(Source::Cue) >= first + kSecondNs * 35 / 100;
@@ -183,7 +192,12 @@ TEST_F(RenderedSoundTest, ACueIsHeardAtItsOwnSpeedAndPitch) {
         runUntil([] { return false; }, 300);
         listener.engine.pause();
 
+        // Its first sound was due by the time playCue returned: a count-in times the lesson
+        // from there.
         const qint64 start = listener.sound->firstNs(Source::Cue);
+        EXPECT_GE(start, asked);
+        EXPECT_LE(start, answered + 5 * kMillisecondNs)
+            << "due " << double(start - answered) / kMillisecondNs << " ms after playCue returned";
         const std::vector<float> cue = listener.sound->mix(start, start + kSecondNs, Source::Cue);
         const qint64 onset = testing::firstSoundAt(cue, kRate, 0, 0.01f);
         ASSERT_GE(onset, 0);
