@@ -265,7 +265,8 @@ void changesRound(Rig& rig, double bpm, double speed, ChangeFigures& figures) {
         if (frame.count == before.count) continue;
         ++figures.changes;
         if (frame.count != before.count % 8 + 1) ++figures.skipped;
-        const qint64 point = grid.nearestPoint(frame.mediaMs);
+        // The grid point of the change: where the beat of the new count begins.
+        const qint64 point = grid.pointMs(grid.beatIndex(frame.mediaMs + qint64(kFrameMs / 2)));
         figures.mediaErrorMs.push_back(double(frame.mediaMs - point));
         figures.within += std::abs(frame.mediaMs - point) <= 30;
         figures.wallErrorMs.push_back(
