@@ -129,6 +129,7 @@ struct CountInFigures {
     std::vector<double> videoStartMs;    // where the video started against the next one
     std::vector<double> soundStartMs;    // where the lesson's sound started against it
     std::vector<double> firstFrameMs;    // the first frame after the one, against its due time
+    std::vector<double> cueDelayMs;      // the counts' first sound after the count-in was asked
     int failed = 0;
 };
 
@@ -143,6 +144,7 @@ void countInRound(Rig& rig, double bpm, double speed, CountInFigures& figures) {
     rig.frames.clear();
     const double interval = 60000.0 / (bpm * speed);
     qint64 playCalledNs = -1;
+    const qint64 askedNs = monotonicNs();
     const bool started = rig.counts.countIn(fromMs, -1, [&] {
         playCalledNs = monotonicNs();
         rig.engine.play();
@@ -159,6 +161,7 @@ void countInRound(Rig& rig, double bpm, double speed, CountInFigures& figures) {
 
     // The four counts in the rendered sound of the cue.
     const qint64 cueNs = rig.sound->firstNs(Source::Cue);
+    figures.cueDelayMs.push_back(double(cueNs - askedNs) / kMsNs);
     const std::vector<float> cue =
         rig.sound->mix(cueNs, cueNs + qint64((4.5 * interval) * kMsNs), Source::Cue);
     static const auto openings = voiceOpenings();
@@ -218,10 +221,12 @@ void countIn(Rig& rig) {
         std::printf(
             "  %3.0f BPM at %.2fx (%.1f ms apart): spacing error median %+.2f ms, worst %+.2f ms;"
             " video start median %+.1f ms, worst %+.1f ms; first frame median %+.1f ms; sound "
-            "start median %+.1f ms%s\n",
+            "start median %+.1f ms, worst %+.1f ms; counts sound %.1f ms after the call (worst "
+            "%.1f ms)%s\n",
             c.bpm, c.speed, 60000 / (c.bpm * c.speed), median(f.spacingErrorMs),
             worst(f.spacingErrorMs), median(f.videoStartMs), worst(f.videoStartMs),
-            median(f.firstFrameMs), median(f.soundStartMs),
+            median(f.firstFrameMs), median(f.soundStartMs), worst(f.soundStartMs),
+            median(f.cueDelayMs), worst(f.cueDelayMs),
             f.failed ? qPrintable(QStringLiteral(" (%1 rounds failed)").arg(f.failed)) : "");
     }
     std::printf("  load average after: %s\n", qPrintable(loadAverage()));
