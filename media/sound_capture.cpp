@@ -74,9 +74,26 @@ void SoundCapture::keep(Source source, GstSample* sample, GstElement* sink) {
                              gst_base_sink_get_latency(GST_BASE_SINK(sink)));
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
-    stretch.samples.resize(map.size / sizeof(float));
-    std::memcpy(stretch.samples.data(), map.data, stretch.samples.size() * sizeof(float));
+    std::vector<float> samples(map.size / sizeof(float));
+    std::memcpy(samples.data(), map.data, samples.size() * sizeof(float));
     gst_buffer_unmap(buffer, &map);
+    // A segment at another speed (a play that is not put right by a tempo filter) is played
+    // by a sound output at that speed, its pitch with it: so it is kept here.
+    const double rate = std::abs(segment->rate);
+    if (segment->rate < 0) std::reverse(samples.begin(), samples.end());
+    if (rate > 0 && rate != 1.0 && !samples.empty()) {
+        const auto count = size_t(std::llround(double(samples.size()) / rate));
+        stretch.samples.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double at = double(i) * rate;
+            const auto low = std::min(size_t(at), samples.size() - 1);
+            const size_t high = std::min(low + 1, samples.size() - 1);
+            const double t = at - double(low);
+            stretch.samples[i] = float(samples[low] * (1 - t) + samples[high] * t);
+        }
+    } else {
+        stretch.samples = std::move(samples);
+    }
     std::lock_guard lock(mutex_);
     stretches_.push_back(std::move(stretch));
 }

@@ -13,7 +13,8 @@ typedef struct _GstSample GstSample;
 // The sound an engine renders, kept instead of played: for tests and benchmarks on machines
 // without a sound device. Its sink stands where the sound output would, after the tempo
 // filter and the volume, and keeps to the pipeline's clock as an output does, so that the
-// timing is real. Nothing is written anywhere: the sound stays in memory.
+// timing is real, and plays sound that reaches it at another speed as an output would, its
+// pitch changed with it. Nothing is written anywhere: the sound stays in memory.
 namespace stepview::media {
 
 class SoundCapture : public std::enable_shared_from_this<SoundCapture> {
