@@ -372,6 +372,9 @@ void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
     if (generation != generation_ || !pipeline_) return;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR: {
+            // A pipeline that has failed can post more errors while it is taken down: a file
+            // fails once.
+            if (!errorString_.isEmpty()) break;
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             const QString reason = reasonFor(error);
