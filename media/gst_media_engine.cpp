@@ -83,10 +83,12 @@ constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
 constexpr qint64 kSeekLandsMs = 1500;
 // How long the picture plays on between two changes of speed made while playing.
 constexpr int kRatePaceMs = 100;
+constexpr GstClockTime kCueLoadBoundNs = 300 * GST_MSECOND;
 
 }  // namespace
 
-GstMediaEngine::GstMediaEngine(const QString& copyFolder) : copies_(copyFolder) {
+GstMediaEngine::GstMediaEngine(const QString& copyFolder, std::shared_ptr<SoundCapture> sound)
+    : sound_(std::move(sound)), copies_(copyFolder) {
     if (!startGStreamer()) return;
     buildPipeline();
     rateTimer_.setSingleShot(true);
@@ -126,6 +128,10 @@ void GstMediaEngine::buildPipeline() {
     // The tempo filter keeps the pitch at every speed.
     if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
         g_object_set(pipeline_, "audio-filter", tempo, nullptr);
+    if (sound_) {
+        if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Lesson))
+            g_object_set(pipeline_, "audio-sink", kept, nullptr);
+    }
     // No subtitles.
     int flags = 0;
     g_object_get(pipeline_, "flags", &flags, nullptr);
@@ -163,8 +169,18 @@ void GstMediaEngine::playCue(const QString& file) {
     gst_object_ref_sink(cue_);
     // Sound only, at its own speed: none of the lesson's tempo filter, rate or volume.
     g_object_set(cue_, "flags", 1 << 1, nullptr);
+    if (sound_) {
+        if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Cue))
+            g_object_set(cue_, "audio-sink", kept, nullptr);
+    }
     const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
     g_object_set(cue_, "uri", uri.constData(), nullptr);
+    // Loaded before it starts, so that its first sound is due as this returns: what is timed
+    // against the cue (a count-in starts the lesson on its beat) counts from here, not from
+    // whenever the file has been read. A local sound file takes a few milliseconds; one that
+    // takes longer than the bound starts late.
+    if (gst_element_set_state(cue_, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
+        gst_element_get_state(cue_, nullptr, nullptr, kCueLoadBoundNs);
     gst_element_set_state(cue_, GST_STATE_PLAYING);
 }
 
@@ -375,6 +391,9 @@ void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
     if (generation != generation_ || !pipeline_) return;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR: {
+            // A pipeline that has failed can post more errors while it is taken down: a file
+            // fails once.
+            if (!errorString_.isEmpty()) break;
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             const QString reason = reasonFor(error);

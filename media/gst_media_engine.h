@@ -10,6 +10,7 @@
 
 #include "media/frame_tap.h"
 #include "media/practice_copy.h"
+#include "media/sound_capture.h"
 #include "player/media_engine.h"
 
 typedef struct _GstElement GstElement;
@@ -28,8 +29,10 @@ namespace stepview::media {
 class GstMediaEngine final : public player::MediaEngine {
 public:
     // The copies for exact positions live under copyFolder (PracticeCopies::defaultFolder()
-    // in the programs); an empty folder makes none.
-    explicit GstMediaEngine(const QString& copyFolder = PracticeCopies::defaultFolder());
+    // in the programs); an empty folder makes none. With a sound capture (tests and
+    // benchmarks), the lesson's sound and the cues go to it instead of the sound output.
+    explicit GstMediaEngine(const QString& copyFolder = PracticeCopies::defaultFolder(),
+                            std::shared_ptr<SoundCapture> sound = nullptr);
     ~GstMediaEngine() override;
 
     void setCallbacks(Callbacks callbacks) override;
@@ -95,6 +98,7 @@ private:
 
     QObject context_;  // queued calls land here, on the engine's thread
     Callbacks callbacks_;
+    std::shared_ptr<SoundCapture> sound_;
     GstElement* pipeline_ = nullptr;
     FrameTap frames_;
     PracticeCopies copies_;

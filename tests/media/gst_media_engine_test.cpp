@@ -105,6 +105,7 @@ protected:
         probe->engine.setSource(url(name));
         probe->engine.seek(0);
         EXPECT_TRUE(probe->shows(0));
+        // The first picture can come a moment before the pipeline reports itself ready.
         EXPECT_TRUE(runUntil([&] { return probe->engine.hasVideo(); }));
         return probe;
     }
