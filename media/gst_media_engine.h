@@ -107,6 +107,7 @@ private:
     bool seeking_ = false;           // a seek is under way
     qint64 seekTargetNs_ = -1;
     mutable qint64 durationNs_ = -1;
+    qint64 endSeenNs_ = 0;  // the furthest end of a frame of this file shown
     mutable qint64 lastPositionNs_ = 0;
     bool copyWanted_ = false;  // exact positions were asked for in this file
     // The getting-ready play of prepare(): a pipeline of its own, dropped once ready.
