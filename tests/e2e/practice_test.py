@@ -274,8 +274,9 @@ class Picture:
         raise Failure(f"{what}: the picture shows frame {number}")
 
     def corner_mask(self):
-        """The white pixels of the top-right corner, where the counts show."""
-        w, h = self.width * 3 // 10, self.height * 3 // 10
+        """The white pixels of the top-right corner, where the count shows (a fifth of the
+        picture high; the tempo's caption below it is left out)."""
+        w, h = self.width * 3 // 10, self.height * 24 // 100
         left = self.left + self.width - w
         pixels = self.screen.grab(left, self.top, w, h)
         return {(x, y) for y in range(self.top, self.top + h)
