@@ -106,6 +106,8 @@ protected:
         probe->engine.setSource(url(name));
         probe->engine.seek(0);
         EXPECT_TRUE(probe->shows(0));
+        // The first picture can come before the pipeline says it is ready.
+        EXPECT_TRUE(runUntil([&] { return probe->engine.hasVideo(); }));
         return probe;
     }
 
