@@ -709,11 +709,7 @@ def main():
     os.mkdir(runtime, 0o700)
     env = dict(os.environ)
     env.pop("WAYLAND_DISPLAY", None)
-    # The practice copies go to a cache of the test's own; GStreamer's plugin registry stays
-    # where it was, so that no start pays for a scan of every plugin.
-    home_cache = env.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
-    env.setdefault("GST_REGISTRY", os.path.join(home_cache, "gstreamer-1.0",
-                                                "stepview-e2e-registry.bin"))
+    # The practice copies (and GStreamer's plugin registry) go to a cache of the test's own.
     env.update({
         "STEPVIEW_DRIVE_C": drive,
         "XDG_CACHE_HOME": cache,
