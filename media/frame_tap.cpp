@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace stepview::media {
@@ -82,11 +83,12 @@ void FrameTap::deliver(GstSample* sample) {
         GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
         GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32, unmapFrame, mapped);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    qint64 streamNs = -1;
     if (GST_CLOCK_TIME_IS_VALID(pts)) {
-        const GstSegment* segment = gst_sample_get_segment(sample);
         const guint64 streamTime =
             segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts) : pts;
-        frame.timeNs = GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime) : qint64(pts);
+        streamNs = GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime) : qint64(pts);
     }
     if (info.fps_n > 0 && info.fps_d > 0)
         frame.durationNs = gst_util_uint64_scale(GST_SECOND, info.fps_d, info.fps_n);
@@ -100,11 +102,32 @@ void FrameTap::deliver(GstSample* sample) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        // The first segment of a fresh start is the demuxer's own: its time is where the
+        // file's timeline begins.
+        if (!startKnown_) {
+            startKnown_ = true;
+            startNs_ = segment && segment->format == GST_FORMAT_TIME &&
+                               GST_CLOCK_TIME_IS_VALID(segment->time)
+                           ? qint64(segment->time)
+                           : 0;
+        }
+        if (streamNs >= 0) frame.timeNs = std::max<qint64>(streamNs - startNs_, 0);
         frame.generation = generation_;
         latest_ = std::move(frame);
         wake = !std::exchange(pending_, true);
     }
     if (wake && waiting_) waiting_();
+}
+
+void FrameTap::expectStart() {
+    std::lock_guard lock(mutex_);
+    startKnown_ = false;
+    startNs_ = 0;
+}
+
+qint64 FrameTap::startNs() const {
+    std::lock_guard lock(mutex_);
+    return startNs_;
 }
 
 bool FrameTap::take(Frame& frame) {

@@ -18,7 +18,7 @@ class FrameTap {
 public:
     struct Frame {
         QImage image;
-        qint64 timeNs = -1;  // its timestamp in the file
+        qint64 timeNs = -1;  // its time in the file, from the file's start
         qint64 durationNs = 0;
         QSize displaySize;  // its size with the pixel aspect ratio applied
         unsigned generation = 0;
@@ -34,6 +34,13 @@ public:
 
     // Frames from now on belong to generation; one still waiting is dropped.
     void setGeneration(unsigned generation);
+    // The pipeline has been reset (no frame is on its way) and starts its file afresh: the
+    // next frame's segment tells where the file's timeline begins. A program stream's
+    // timestamps, for one, begin where its clock began (often half a second in), and a
+    // frame's time counts from there, so that the first frame is at 0 in every container.
+    void expectStart();
+    // Where the file's timeline begins in the pipeline's stream time; 0 while unknown.
+    qint64 startNs() const;
     // The frame waiting, if any, and of the current generation.
     bool take(Frame& frame);
 
@@ -52,7 +59,9 @@ private:
     Frame latest_;  // guarded by mutex_
     bool pending_ = false;
     unsigned generation_ = 0;
-    Frame shown_;  // the engine's thread only
+    qint64 startNs_ = 0;       // guarded by mutex_
+    bool startKnown_ = false;  // guarded by mutex_
+    Frame shown_;              // the engine's thread only
 };
 
 }  // namespace stepview::media

@@ -204,6 +204,7 @@ void GstMediaEngine::setSource(const QUrl& source) {
     ++generation_;
     frames_.setGeneration(generation_);
     if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_READY);
+    frames_.expectStart();
     source_ = source;
     playedFile_.clear();
     state_ = State::Stopped;
@@ -215,6 +216,7 @@ void GstMediaEngine::setSource(const QUrl& source) {
     playAfterPreroll_ = false;
     forgetSeeks();
     durationNs_ = -1;
+    endSeenNs_ = 0;
     lastPositionNs_ = 0;
     copyWanted_ = false;
     frames_.forget();
@@ -262,6 +264,7 @@ void GstMediaEngine::fail(const QString& reason) {
     frames_.setGeneration(generation_);
     // All the way down: a pipeline held in READY after an error fails the next file too.
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+    frames_.expectStart();
     errorString_ = reason;
     state_ = State::Stopped;
     prerolled_ = false;
@@ -307,6 +310,7 @@ void GstMediaEngine::stop() {
     ++generation_;
     frames_.setGeneration(generation_);
     gst_element_set_state(pipeline_, GST_STATE_READY);
+    frames_.expectStart();
     const bool was = state_ != State::Stopped;
     state_ = State::Stopped;
     prerolled_ = false;
@@ -323,7 +327,7 @@ qint64 GstMediaEngine::position() const {
     gint64 now = 0;
     if (prerolled_ && !seeking_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &now) &&
         now >= 0)
-        lastPositionNs_ = now;
+        lastPositionNs_ = std::max<qint64>(now - frames_.startNs(), 0);
     return lastPositionNs_ / GST_MSECOND;
 }
 
@@ -334,7 +338,9 @@ qint64 GstMediaEngine::duration() const {
         if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &length) && length >= 0)
             durationNs_ = length;
     }
-    return durationNs_ < 0 ? -1 : durationNs_ / GST_MSECOND;
+    // A program stream's length is estimated from its first and last timestamps, short of
+    // the last frame's own time: the end of the latest frame shown is never past it.
+    return durationNs_ < 0 ? -1 : std::max(durationNs_, endSeenNs_) / GST_MSECOND;
 }
 
 // A frame sought but not yet on show counts as shown: a move made from here builds on it.
@@ -438,6 +444,8 @@ void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
 
 void GstMediaEngine::onPrerolled() {
     prerolled_ = true;
+    // Asked afresh of the file now loaded: a practice copy knows its length exactly.
+    durationNs_ = -1;
     gint videos = 0;
     g_object_get(pipeline_, "n-video", &videos, nullptr);
     if (videos == 0) {
@@ -458,6 +466,7 @@ void GstMediaEngine::onPrerolled() {
 void GstMediaEngine::onFrame() {
     FrameTap::Frame frame;
     if (!frames_.take(frame)) return;
+    if (frame.timeNs >= 0) endSeenNs_ = std::max(endSeenNs_, frame.timeNs + frame.durationNs);
     if (frameWatch_) frameWatch_(frame.timeNs);
     if (callbacks_.frame) callbacks_.frame(frame.image);
 }
@@ -481,10 +490,14 @@ void GstMediaEngine::applySeek(qint64 ns) {
     seekTargetNs_ = ns;
     lastPositionNs_ = ns;
     seekClock_.start();
+    // Times here count from the file's start; the pipeline's from where its timeline begins.
+    // The start itself is asked for as 0: a program stream's seek lands on a key frame at or
+    // after the time asked for, which for its first timestamp may be the second key frame.
     // A seek the pipeline refuses never lands: nothing waits for it.
     seeking_ = gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME,
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                GST_SEEK_TYPE_SET, ns, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+                                GST_SEEK_TYPE_SET, ns > 0 ? ns + frames_.startNs() : 0,
+                                GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
 }
 
 // The seek under way has shown its frame: the next one waiting goes now. While playing, a
@@ -588,7 +601,7 @@ void GstMediaEngine::applyRate() {
         now = seeking_ ? seekTargetNs_ : lastPositionNs_;
         gint64 queried = 0;
         if (!seeking_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &queried))
-            now = queried;
+            now = std::max<qint64>(queried - frames_.startNs(), 0);
     }
     applySeek(now);
 }
@@ -611,6 +624,7 @@ void GstMediaEngine::usePracticeCopy() {
     ++generation_;
     frames_.setGeneration(generation_);
     gst_element_set_state(pipeline_, GST_STATE_READY);
+    frames_.expectStart();
     load(copy);
     prerolled_ = false;
     forgetSeeks();

@@ -126,6 +126,7 @@ private:
     bool rateWaiting_ = false;
     QTimer rateTimer_;  // a waiting speed is set once the picture has played on a while
     mutable qint64 durationNs_ = -1;
+    qint64 endSeenNs_ = 0;  // the furthest end of a frame of this file shown
     mutable qint64 lastPositionNs_ = 0;
     bool copyWanted_ = false;  // exact positions were asked for in this file
     // The getting-ready play of prepare(): a pipeline of its own, dropped once ready.

@@ -176,10 +176,12 @@ QToolButton* ControlBar::button(const QString& text, const QString& tip) {
 
 void ControlBar::showState(const State& s) {
     playButton_->setText(s.playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    // The time on show never reads past the length, whatever a frame's timestamp says.
+    const qint64 position = s.duration >= 0 ? qMin(s.position, s.duration) : s.position;
     seekBar_->setDuration(s.duration);
-    seekBar_->setPosition(s.position);
+    seekBar_->setPosition(position);
     seekBar_->setMarks(s.a, s.b, s.loopOn);
-    time_->setText(clockText(s.position) + QStringLiteral(" / ") + clockText(s.duration));
+    time_->setText(clockText(position) + QStringLiteral(" / ") + clockText(s.duration));
     speed_->setText(speedText(s.speed));
     mirrorButton_->setCheckable(true);
     mirrorButton_->setChecked(s.mirror);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -330,6 +332,56 @@ TEST_F(GstMediaEngineTest, ReportsTheEndAndPlaysAgainFromTheStart) {
         EXPECT_EQ(probe.engine.state(), player::MediaEngine::State::Stopped);
         EXPECT_EQ(probe.failures, 0);
     }
+}
+
+// A lesson's times count from its first frame, whatever its container's timestamps begin
+// at (a program stream's begin where its clock began, about half a second in), and the
+// time on show never passes the length.
+TEST_F(GstMediaEngineTest, TimesCountFromTheFirstFrameAndStayWithinTheLength) {
+    Probe probe(cache_.path());
+    probe.engine.setSource(url("short.mpg"));
+    int checked = 0;
+    int lastNumber = -1;
+    // The frame whose time is furthest from its number's, and how far past the length the
+    // time on show or the position got.
+    qint64 worstOffset = 0;
+    int worstFrame = -1;
+    qint64 pastLength = 0;
+    const auto check = [&] {
+        const int number = probe.number();
+        const qint64 time = probe.engine.frameTime();
+        if (number < 0 || time < 0) return;
+        ++checked;
+        lastNumber = std::max(lastNumber, number);
+        const qint64 offset = time - number * kFrameMs;
+        if (std::abs(offset) > std::abs(worstOffset)) {
+            worstOffset = offset;
+            worstFrame = number;
+        }
+        const qint64 length = probe.engine.duration();
+        pastLength = std::max({pastLength, time - length, probe.engine.position() - length});
+    };
+    probe.engine.play();
+    ASSERT_TRUE(runUntil([&] {
+        check();
+        return probe.ends == 1;
+    }));
+    check();
+    EXPECT_GT(checked, 10);
+    EXPECT_GE(lastNumber, 2000 / kFrameMs - 2);
+    EXPECT_NEAR(probe.engine.duration(), 2000, 2 * kFrameMs);
+    EXPECT_LE(std::abs(worstOffset), kFrameMs) << "frame " << worstFrame;
+    EXPECT_EQ(pastLength, 0);
+
+    // A seek in the file itself lands on a key frame, which tells its own time.
+    const qint64 end = probe.engine.frameTime();
+    probe.engine.seek(500);
+    ASSERT_TRUE(runUntil([&] { return probe.engine.frameTime() != end; }));
+    runUntil([] { return false; }, 300);
+    worstOffset = 0;
+    check();
+    EXPECT_LE(std::abs(worstOffset), kFrameMs) << "frame " << worstFrame;
+    EXPECT_EQ(probe.engine.playedFile(), file("short.mpg"));
 }
 
 // What cannot be played says why, once, and reads stopped.

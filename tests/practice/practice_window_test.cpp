@@ -115,6 +115,21 @@ TEST_F(PracticeWindowTest, SpeedMirrorAndLoopShowInTheBarAndOnThePicture) {
     EXPECT_FALSE(view->loop().loopOn());
 }
 
+// A frame stamped past the length the media layer gives (its estimate for a file it has not
+// read to the end) reads as the end of the lesson, never past it.
+TEST_F(PracticeWindowTest, TheTimeOnShowNeverReadsPastTheLength) {
+    setUpEngine = [](Engine& made) { made.fileDuration = 3400; };
+    open();
+    const struct {
+        qint64 frame;
+        const char* text;
+    } cases[] = {{3360, "0:03.3 / 0:03.4"}, {3400, "0:03.4 / 0:03.4"}, {4000, "0:03.4 / 0:03.4"}};
+    for (const auto& c : cases) {
+        engine->showFrame(c.frame);
+        EXPECT_EQ(view->controlBar()->timeText(), QString::fromUtf8(c.text)) << c.frame;
+    }
+}
+
 TEST_F(PracticeWindowTest, TheLoopRepeatsFromAAndShowsNothingPastB) {
     open();
     engine->showFrame(1000);
