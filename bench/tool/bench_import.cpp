@@ -5,12 +5,15 @@
 //     the rounds interleaved, medians printed;
 //   - the resident memory of the import, sampled over its run, and its peak;
 //   - `check` of a full library (999 lessons) with decoding against `check --quick`.
-// Usage: bench_import [--rounds N] [--check-rounds N] [--videos N]
+// Usage: bench_import [--rounds N] [--check-rounds N] [--videos N] [--other-tool PATH]
+// --other-tool: the import of another build of stepview-library (an earlier commit) is timed
+// in the same rounds.
 // It needs ffmpeg (bash scripts/setup.sh test installs it).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -132,18 +135,19 @@ struct ImportRun {
 };
 
 // An import into a fresh library (init and the home lesson first, not timed).
-ImportRun importInto(const QString& drive, const QString& from, const QString& homeVideo) {
+ImportRun importInto(const QString& drive, const QString& from, const QString& homeVideo,
+                     const QString& tool = QStringLiteral(STEPVIEW_LIBRARY_TOOL)) {
     const QProcessEnvironment environment = driveEnvironment(drive);
     QDir().mkpath(drive);
-    runOrDie(QStringLiteral(STEPVIEW_LIBRARY_TOOL), {"init"}, environment);
-    runOrDie(QStringLiteral(STEPVIEW_LIBRARY_TOOL), {"add", "A-0", "Home", homeVideo}, environment);
+    runOrDie(tool, {"init"}, environment);
+    runOrDie(tool, {"add", "A-0", "Home", homeVideo}, environment);
     ImportRun run;
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     const double start = wallSeconds();
-    process.start(QStringLiteral(STEPVIEW_LIBRARY_TOOL), {"import", from});
+    process.start(tool, {"import", from});
     if (!process.waitForStarted(-1)) die("cannot start the library tool");
     const qint64 pid = process.processId();
     while (!process.waitForFinished(20)) {
@@ -206,6 +210,10 @@ int main(int argc, char** argv) {
     const int rounds = option(arguments, "--rounds", 5);
     const int checkRounds = option(arguments, "--check-rounds", 2);
     const int videos = option(arguments, "--videos", 100);
+    const qsizetype otherAt = arguments.indexOf("--other-tool");
+    const QString otherTool = otherAt >= 0 && otherAt + 1 < arguments.size()
+                                  ? QFileInfo(arguments[otherAt + 1]).absoluteFilePath()
+                                  : QString();
 
     QTemporaryDir work;
     if (!work.isValid()) die("no temporary folder");
@@ -217,7 +225,8 @@ int main(int argc, char** argv) {
     addPictures(pictured);
     const QString homeVideo = bare + "/L000.mpg";
 
-    std::vector<double> baseBare, basePictured, importBare, importPictured;
+    std::vector<double> baseBare, basePictured, importBare, importPictured, otherBare,
+        otherPictured;
     std::vector<QString> loads;
     ImportRun lastBare, lastPictured;
     for (int round = 0; round < rounds; ++round) {
@@ -228,6 +237,13 @@ int main(int argc, char** argv) {
         basePictured.push_back(copyAndDiscover(pictured, r + "/copy-pictured"));
         lastPictured = importInto(r + "/drive-pictured", pictured, homeVideo);
         importPictured.push_back(lastPictured.seconds);
+        if (!otherTool.isEmpty()) {
+            otherBare.push_back(importInto(r + "/other-bare", bare, homeVideo, otherTool).seconds);
+            otherPictured.push_back(
+                importInto(r + "/other-pictured", pictured, homeVideo, otherTool).seconds);
+            std::printf("round %d: the other tool's import %.2f s, with pictures %.2f s\n",
+                        round + 1, otherBare.back(), otherPictured.back());
+        }
         loads.push_back(loadAverage());
         std::printf(
             "round %d: copy+discover %.2f s, import %.2f s; with pictures: copy+discover "
@@ -243,6 +259,10 @@ int main(int argc, char** argv) {
     std::printf("  with a JPEG:  copy+discover %.2f s, import %.2f s, ratio %.2f\n",
                 median(basePictured), median(importPictured),
                 median(importPictured) / median(basePictured));
+    if (!otherTool.isEmpty()) {
+        std::printf("  %s: import %.2f s (bare), %.2f s (with a JPEG)\n", qPrintable(otherTool),
+                    median(otherBare), median(otherPictured));
+    }
     std::printf(
         "  import memory, last round: peak %.1f MiB; resident at 10/30/50/70/90 %% of "
         "the run: %s (bare), %s (with a JPEG)\n",
