@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
+#include <atomic>
 
 namespace stepview::media {
 
@@ -215,6 +216,51 @@ QImage imageOf(GstSample* sample) {
     return image;
 }
 
+// The frame grab: the file's video decoded into a sink that converts the frame to RGBx with
+// square pixels and keeps it as its last sample; other streams end undecoded in sinks of their
+// own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
+struct FrameGrab {
+    GstElement* pipeline = nullptr;
+    GstElement* videoSink = nullptr;
+    std::atomic<bool> videoLinked{false};
+};
+
+bool isVideo(GstCaps* caps) {
+    return caps && gst_caps_get_size(caps) > 0 &&
+           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw");
+}
+
+// Each stream the decoder exposes is linked: the first decoded video stream to the frame sink,
+// any other to a sink that takes it and does nothing.
+void linkStream(GstElement*, GstPad* pad, gpointer data) {
+    auto* grab = static_cast<FrameGrab*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const bool video = isVideo(caps);
+    if (caps) gst_caps_unref(caps);
+    GstElement* target = nullptr;
+    if (video && !grab->videoLinked.exchange(true)) {
+        target = grab->videoSink;
+    } else {
+        target = gst_element_factory_make("fakesink", nullptr);
+        if (!target) return;
+        g_object_set(target, "async", FALSE, "sync", FALSE, nullptr);
+        gst_bin_add(GST_BIN(grab->pipeline), target);
+        gst_element_sync_state_with_parent(target);
+    }
+    GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+// Only video is decoded: sound, subtitles and the like are exposed as they come.
+gboolean decodeVideoOnly(GstElement*, GstPad*, GstCaps* caps, gpointer) {
+    if (!caps || gst_caps_get_size(caps) == 0) return TRUE;
+    const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    return !(g_str_has_prefix(name, "audio/") || g_str_has_prefix(name, "text/") ||
+             g_str_has_prefix(name, "subpicture/"));
+}
+
 }  // namespace
 
 QImage MediaProbe::frameAt(const QString& path, qint64 positionMs, QString* problem) {
@@ -224,39 +270,49 @@ QImage MediaProbe::frameAt(const QString& path, qint64 positionMs, QString* prob
         if (problem) *problem = why;
         return {};
     }
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement* videoSink = gst_element_factory_make("fakesink", nullptr);
-    if (!playbin || !videoSink) {
-        if (playbin) gst_object_unref(playbin);
-        if (videoSink) gst_object_unref(videoSink);
-        if (problem) *problem = QStringLiteral("GStreamer lacks playbin or fakesink");
+    FrameGrab grab;
+    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
+    grab.videoSink = gst_parse_bin_from_description(
+        "videoconvert ! videoscale ! "
+        "capsfilter caps=video/x-raw,format=RGBx,pixel-aspect-ratio=1/1 ! "
+        "fakesink name=frame enable-last-sample=true sync=false",
+        TRUE, nullptr);
+    if (!decoder || !grab.videoSink) {
+        if (decoder) gst_object_unref(decoder);
+        if (grab.videoSink) gst_object_unref(grab.videoSink);
+        if (problem) {
+            *problem = QStringLiteral(
+                "GStreamer lacks uridecodebin, videoconvert, videoscale or fakesink");
+        }
         return {};
     }
-    // Pictures only: no sound or subtitles are decoded.
-    constexpr guint kPlayVideoOnly = 0x1;
-    g_object_set(playbin, "uri", uriOf(path).toUtf8().constData(), "video-sink", videoSink, "flags",
-                 kPlayVideoOnly, nullptr);
-    gst_element_set_state(playbin, GST_STATE_PAUSED);
-    if (settle(playbin, &why)) {
+    grab.pipeline = gst_pipeline_new(nullptr);
+    g_object_set(decoder, "uri", uriOf(path).toUtf8().constData(), nullptr);
+    gst_bin_add_many(GST_BIN(grab.pipeline), decoder, grab.videoSink, nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(linkStream), &grab);
+    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
+    gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
+    if (settle(grab.pipeline, &why)) {
         if (positionMs > 0) {
-            gst_element_seek_simple(playbin, GST_FORMAT_TIME,
+            gst_element_seek_simple(grab.pipeline, GST_FORMAT_TIME,
                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                     gint64(positionMs) * GST_MSECOND);
-            settle(playbin, &why);  // a seek that fails leaves the first frame, which will do
+            settle(grab.pipeline, &why);  // a seek that fails leaves the first frame, which will do
             why.clear();
         }
-        GstCaps* caps = gst_caps_from_string("video/x-raw,format=RGBx,pixel-aspect-ratio=1/1");
-        GstSample* sample = nullptr;
-        g_signal_emit_by_name(playbin, "convert-sample", caps, &sample);
-        gst_caps_unref(caps);
-        if (sample) {
-            image = imageOf(sample);
-            gst_sample_unref(sample);
+        if (GstElement* sink = gst_bin_get_by_name(GST_BIN(grab.videoSink), "frame")) {
+            GstSample* sample = nullptr;
+            g_object_get(sink, "last-sample", &sample, nullptr);
+            gst_object_unref(sink);
+            if (sample) {
+                image = imageOf(sample);
+                gst_sample_unref(sample);
+            }
         }
         if (image.isNull()) why = QStringLiteral("no frame could be decoded");
     }
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
+    gst_element_set_state(grab.pipeline, GST_STATE_NULL);
+    gst_object_unref(grab.pipeline);
     if (image.isNull() && problem) *problem = why;
     return image;
 }

@@ -28,6 +28,9 @@ namespace {
 
 const QString kPlacingNote = QStringLiteral("c:\\cvglim\\wd\\wd.adding");
 constexpr qint64 kCopyPiece = 1024 * 1024;
+// More than the note of the largest batch of lessons (a line of at most 13 bytes per lesson)
+// can hold.
+constexpr qint64 kMaxNoteBytes = 64 * 1024;
 
 const QRegularExpression& stagedPattern() {
     static const QRegularExpression pattern(QStringLiteral("^\\.stage-(\\d+)-[A-Za-z0-9]{6}$"));
@@ -53,16 +56,21 @@ bool processIsGone(qint64 pid) {
 #endif
 }
 
-void syncFolderOf(const QString& hostPath) {
+// Flushes a folder, so that a name just renamed into it or out of it survives a power cut. A
+// file system that cannot flush a folder is no error.
+bool syncFolder(const QString& folder, QString* error) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(QFileInfo(hostPath).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
+    if (!synced) return fail(error, fileError(folder, QStringLiteral("cannot flush: ") + reason));
 #else
-    Q_UNUSED(hostPath);
+    Q_UNUSED(folder);
+    Q_UNUSED(error);
 #endif
+    return true;
 }
 
 QString mediaFolderHost() {
@@ -136,12 +144,32 @@ bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoin
 }
 
 bool StagedMedia::finish(QString* error) {
-    if (!file_) return fail(error, QStringLiteral("no temporary media file"));
-    bool ok = file_->flush();
-#ifdef Q_OS_UNIX
-    ok = ok && ::fsync(file_->handle()) == 0;
+    if (!file_ || !file_->isOpen()) return fail(error, QStringLiteral("no temporary media file"));
+    if (!file_->flush()) {
+        const QString reason = file_->errorString();
+        const QString folder = mediaFolderHost();
+        discard();
+        return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
+    }
+#ifdef Q_OS_LINUX
+    // The disk starts on the content now, so that sync() of a batch of files mostly waits
+    // for what is under way. Only a hint: sync() makes sure.
+    ::sync_file_range(file_->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-    const QString reason = file_->errorString();
+    return true;
+}
+
+bool StagedMedia::sync(QString* error) {
+    if (hostPath_.isEmpty()) return fail(error, QStringLiteral("no temporary media file"));
+    if (!file_ || !file_->isOpen()) return true;
+    bool ok = true;
+    QString reason;
+#ifdef Q_OS_UNIX
+    if (::fsync(file_->handle()) != 0) {
+        ok = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+#endif
     file_->close();
     if (!ok) {
         const QString folder = mediaFolderHost();
@@ -170,7 +198,6 @@ bool StagedMedia::placeAs(const QString& windowsPath, QString* error) {
         return fail(error, fileError(target, QStringLiteral("cannot put in place")));
     }
 #endif
-    syncFolderOf(target);
     hostPath_.clear();
     file_.reset();
     return true;
@@ -181,6 +208,10 @@ void StagedMedia::discard() {
     file_.reset();
     if (!hostPath_.isEmpty()) QFile::remove(hostPath_);
     hostPath_.clear();
+}
+
+bool syncMediaFolder(QString* error) {
+    return syncFolder(mediaFolderHost(), error);
 }
 
 bool isStagedMediaName(const QString& name) {
@@ -200,13 +231,15 @@ QStringList removeStaleStagedMedia() {
     return removed;
 }
 
-bool notePlacing(const QString& code, QString* error) {
-    return replaceFileContent(pathForWriting(kPlacingNote), code.toLatin1() + '\n', error);
+bool notePlacing(const QStringList& codes, QString* error) {
+    QByteArray lines;
+    for (const QString& code : codes) lines += code.toLatin1() + '\n';
+    return replaceFileContent(pathForWriting(kPlacingNote), lines, error);
 }
 
 void donePlacing() {
     const QString note = platform::findPath(kPlacingNote);
-    if (QFile::remove(note)) syncFolderOf(note);
+    if (QFile::remove(note)) syncFolder(QFileInfo(note).absolutePath(), nullptr);
 }
 
 bool placingWasInterrupted() {
@@ -217,7 +250,7 @@ QStringList undoInterruptedPlacing(const std::function<bool(const QString& code)
     QStringList removed;
     QFile note(platform::findPath(kPlacingNote));
     if (!QFileInfo(note.fileName()).isFile() || !note.open(QIODevice::ReadOnly)) return removed;
-    const QList<QByteArray> lines = note.read(4096).split('\n');
+    const QList<QByteArray> lines = note.read(kMaxNoteBytes).split('\n');
     note.close();
     for (const QByteArray& line : lines) {
         const QString code = QString::fromLatin1(line).trimmed();

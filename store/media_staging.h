@@ -10,6 +10,8 @@
 // temporary name in MediaFolder while no lock is held, and then put in place under its
 // lesson's name by a rename while the writer holds the library lock. A write that is stopped
 // leaves only temporary files, which the next writer deletes once their writer is gone.
+// Several lessons can be taken in at once: their files are written, then flushed to disk
+// together (sync()), then put in place together, and the media folder flushed once.
 namespace stepview::store {
 
 // Called between pieces of a long copy; returning false stops it.
@@ -28,10 +30,15 @@ public:
     QFile& file();
     // Creates the temporary file and copies source into it a piece at a time.
     bool copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing = {});
-    // Flushes the content to disk and closes the file.
+    // Ends the writing: the content is handed to the system, which starts writing it to
+    // disk; the file stays open until sync().
     bool finish(QString* error);
-    // Renames the finished file to the media file that the Windows path names, replacing
-    // it; the caller holds the library lock.
+    // Waits until the finished content is on disk, and closes the file. A file synced already
+    // passes.
+    bool sync(QString* error);
+    // Renames the synced file to the media file that the Windows path names, replacing it;
+    // the caller holds the library lock, and flushes the media folder (syncMediaFolder())
+    // before the index lists the lesson.
     bool placeAs(const QString& windowsPath, QString* error);
     // Deletes the temporary file.
     void discard();
@@ -43,16 +50,19 @@ private:
     QString hostPath_;
 };
 
+// Flushes MediaFolder, so that the names just put in place survive a power cut.
+bool syncMediaFolder(QString* error);
+
 // True for the name of a temporary media file (".stage-<process id>-XXXXXX").
 bool isStagedMediaName(const QString& name);
 
 // Deletes the temporary media files whose writer has ended and returns their host paths.
 QStringList removeStaleStagedMedia();
 
-// The note of a lesson whose media are being put in place (c:\cvglim\wd\wd.adding): written
-// under the lock before the renames and deleted once the index lists the lesson, so that a
-// writer stopped in between leaves a note of what to undo.
-bool notePlacing(const QString& code, QString* error);
+// The note of the lessons whose media are being put in place (c:\cvglim\wd\wd.adding), a
+// code a line: written under the lock before the renames and deleted once the index lists the
+// lessons, so that a writer stopped in between leaves a note of what to undo.
+bool notePlacing(const QStringList& codes, QString* error);
 void donePlacing();
 // Undoes an interrupted placing: the media files of a noted code that the index does not
 // list (listed() says) are deleted, and the note. The caller holds the library lock.

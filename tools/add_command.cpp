@@ -49,7 +49,7 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     media::MediaProbe probe;
     LessonIntake intake(probe);
     QString error;
-    if (!intake.prepare(source, true, &error)) {
+    if (!intake.prepare(source, true, &error) || !intake.sync(&error)) {
         err << "stepview-library: " << error << '\n';
         return kExitRefused;
     }

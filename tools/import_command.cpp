@@ -1,7 +1,10 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/paths.h"
 #include "store/file_error.h"
@@ -93,13 +96,35 @@ private:
     bool shown_ = false;
 };
 
+constexpr int kDefaultBatchLimit = 64;
+// Copying goes on into a batch for about this long; a batch is entered at least this often.
+constexpr qint64 kBatchMs = 1000;
+int batchLimit = kDefaultBatchLimit;
+
+// A file of the batch under way: the line said for it once the batch is entered, and the
+// lesson staged for it (none for a file skipped).
+struct Pending {
+    qsizetype item = 0;
+    QString line;
+    std::unique_ptr<LessonIntake> intake;
+};
+
+QString takenLine(const ImportItem& item) {
+    return QStringLiteral("skipped %1: code \"%2\" is taken (--rename gives it a free one)")
+        .arg(item.shownName, item.code);
+}
+
 }  // namespace
+
+void setImportBatchLimit(int lessons) {
+    batchLimit = lessons > 0 ? qMin(lessons, kDefaultBatchLimit) : kDefaultBatchLimit;
+}
 
 int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     ImportOptions options;
     if (!parseOptions(arguments, &options, err)) return kExitRefused;
     // The index as it stands, to find clashes before anything is copied; under the lock each
-    // lesson is looked at again.
+    // batch is looked at again.
     IndexImage known;
     if (!known.load(err)) return kExitRefused;
 
@@ -121,133 +146,185 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         out << printable(line) << '\n';
         out.flush();
     };
-    const auto skip = [&](const ImportItem& item, const QString& why) {
-        report(QStringLiteral("skipped %1: %2").arg(item.shownName, why));
-        ++skipped;
+    const auto error = [&](const QString& message) {
+        progress.clear();
+        err << "stepview-library: " << message << '\n';
+        err.flush();
+        failed = true;
     };
-    // In a dry run the codes it would take count as taken.
-    QSet<QString> plannedCodes;
-    const auto takenIn = [&](const IndexImage& index) {
-        return [&](const QString& code) {
-            return index.slotOf(code) != 0 || plannedCodes.contains(code.toCaseFolded());
+    const auto stopped = [&](qsizetype notImported) {
+        error(QStringLiteral("import stopped; %1 files not imported").arg(notImported));
+    };
+    // The codes taken, letter case aside: those of the index, and those of the lessons of
+    // the batch (in a dry run, of the whole run) that it does not list yet.
+    QSet<QString> takenCodes = known.foldedCodes();
+    const auto taken = [&](const QString& code) {
+        return takenCodes.contains(code.toCaseFolded());
+    };
+
+    qsizetype n = 0;
+    bool stop = false;
+    while (n < items.size() && !stop) {
+        // A batch: files looked at and their media staged, until the batch is full or has
+        // taken its time. Lines are said once the batch is entered, in the files' order.
+        std::vector<Pending> batch;
+        int staged = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype stoppedAt = -1;  // the file at which a stop request was seen
+        const auto skip = [&](qsizetype at, const QString& line) {
+            if (options.dryRun) {
+                report(line);
+                ++skipped;
+            } else {
+                batch.push_back({at, line, nullptr});
+            }
         };
-    };
-
-    for (qsizetype n = 0; n < items.size(); ++n) {
-        if (stopRequested()) {
-            progress.clear();
-            err << "stepview-library: import stopped; " << items.size() - n
-                << " files not imported\n";
-            failed = true;
-            break;
-        }
-        ImportItem item = items[n];
-        progress.show(n, item.shownName);
-        if (const QString problem = codeProblem(item.code); !problem.isEmpty()) {
-            skip(item, problem);
-            continue;
-        }
-        if (const QString problem = descriptionProblem(item.description); !problem.isEmpty()) {
-            skip(item, problem);
-            continue;
-        }
-        if (takenIn(known)(item.code)) {
-            if (!options.rename) {
-                skip(item, QStringLiteral("code \"%1\" is taken (--rename gives it a free one)")
-                               .arg(item.code));
-                continue;
-            }
-            item.code = freeCode(item.code, takenIn(known));
-        }
-
-        LessonIntake intake(probe);
-        LessonSource source{item.code, item.description, item.picture, item.file};
-        QString error;
-        if (!intake.prepare(source, !options.dryRun, &error, [] { return !stopRequested(); })) {
+        for (;
+             n < items.size() && staged < batchLimit && (staged == 0 || clock.elapsed() < kBatchMs);
+             ++n) {
             if (stopRequested()) {
-                progress.clear();
-                err << "stepview-library: import stopped; " << items.size() - n
-                    << " files not imported\n";
-                failed = true;
+                stoppedAt = n;
                 break;
             }
-            // A file that is no video is skipped; a library that cannot be written stops all.
-            const QString videoPrefix = QDir::toNativeSeparators(item.file) + QStringLiteral(": ");
-            const QString picturePrefix =
-                QDir::toNativeSeparators(item.picture) + QStringLiteral(": ");
-            if (error.startsWith(videoPrefix)) {
-                skip(item, error.mid(videoPrefix.size()));
+            ImportItem item = items[n];
+            progress.show(n, item.shownName);
+            if (const QString problem = codeProblem(item.code); !problem.isEmpty()) {
+                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, problem));
                 continue;
             }
-            if (!item.picture.isEmpty() && error.startsWith(picturePrefix)) {
-                skip(item,
-                     QStringLiteral("the picture %1: %2")
-                         .arg(QFileInfo(item.picture).fileName(), error.mid(picturePrefix.size())));
+            if (const QString problem = descriptionProblem(item.description); !problem.isEmpty()) {
+                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, problem));
                 continue;
             }
-            progress.clear();
-            err << "stepview-library: " << error << '\n';
-            failed = true;
-            break;
-        }
+            if (taken(item.code)) {
+                if (!options.rename) {
+                    skip(n, takenLine(item));
+                    continue;
+                }
+                item.code = freeCode(item.code, taken);
+            }
 
-        if (options.dryRun) {
-            const int firstFree = known.firstFreeSlot();
-            if (firstFree == 0 || firstFree + plannedCodes.size() > kSlotCount) {
-                progress.clear();
-                err << "stepview-library: "
-                    << fileError(
-                           known.hostPath(),
-                           QStringLiteral("full: the import would stop at %1").arg(item.shownName))
-                    << '\n';
-                failed = true;
+            auto intake = std::make_unique<LessonIntake>(probe);
+            LessonSource source{item.code, item.description, item.picture, item.file};
+            QString problem;
+            if (!intake->prepare(source, !options.dryRun, &problem,
+                                 [] { return !stopRequested(); })) {
+                if (stopRequested()) {
+                    stoppedAt = n;
+                    break;
+                }
+                // A file that is no video is skipped; a library that cannot be written stops
+                // all.
+                const QString videoPrefix =
+                    QDir::toNativeSeparators(item.file) + QStringLiteral(": ");
+                const QString picturePrefix =
+                    QDir::toNativeSeparators(item.picture) + QStringLiteral(": ");
+                if (problem.startsWith(videoPrefix)) {
+                    skip(n, QStringLiteral("skipped %1: %2")
+                                .arg(item.shownName, problem.mid(videoPrefix.size())));
+                    continue;
+                }
+                if (!item.picture.isEmpty() && problem.startsWith(picturePrefix)) {
+                    skip(n, QStringLiteral("skipped %1: the picture %2: %3")
+                                .arg(item.shownName, QFileInfo(item.picture).fileName(),
+                                     problem.mid(picturePrefix.size())));
+                    continue;
+                }
+                error(problem);
+                stop = true;
                 break;
             }
-            plannedCodes.insert(item.code.toCaseFolded());
-            report(QStringLiteral("would add %1 %2").arg(item.code, item.description));
-            ++added;
-            continue;
+            if (options.dryRun) {
+                const int firstFree = known.firstFreeSlot();
+                if (firstFree == 0 || firstFree + added > kSlotCount) {
+                    error(fileError(known.hostPath(), QStringLiteral("full: the import would stop "
+                                                                     "at %1")
+                                                          .arg(item.shownName)));
+                    stop = true;
+                    break;
+                }
+                takenCodes.insert(item.code.toCaseFolded());
+                report(QStringLiteral("would add %1 %2").arg(item.code, item.description));
+                ++added;
+                continue;
+            }
+            takenCodes.insert(item.code.toCaseFolded());
+            batch.push_back({n, QString(), std::move(intake)});
+            ++staged;
         }
+        if (stoppedAt >= 0) stop = true;
 
-        // Each lesson goes in whole under the lock: media in place, then the index.
+        // The batch goes in whole under the lock: media on disk, in place, then the index.
         IndexImage index;
         LibraryLock lock;
-        if (!index.lockAndLoad(lock, err)) {
-            failed = true;
-            break;
-        }
-        if (index.slotOf(item.code) != 0) {
-            if (!options.rename) {
-                skip(item, QStringLiteral("code \"%1\" is taken (--rename gives it a free one)")
-                               .arg(item.code));
-                continue;
+        QList<IntakeEntry> entries;
+        qsizetype fullAt = -1;  // the position in the batch of the first lesson with no slot
+        if (staged > 0) {
+            QList<LessonIntake*> intakes;
+            for (const Pending& pending : batch) {
+                if (pending.intake) intakes << pending.intake.get();
             }
-            source.code = freeCode(item.code, takenIn(index));
-            intake.setCode(source.code);
+            QString problem;
+            if (!syncLessons(intakes, &problem)) {
+                error(problem);
+                break;
+            }
+            if (!index.lockAndLoad(lock, err)) {
+                failed = true;
+                break;
+            }
+            takenCodes = index.foldedCodes();
+            const QList<int> openSlots = index.freeSlots(staged);
+            for (size_t at = 0; at < batch.size(); ++at) {
+                Pending& pending = batch[at];
+                if (!pending.intake) continue;
+                const ImportItem& item = items[pending.item];
+                QString code = pending.intake->source().code;
+                if (taken(code)) {
+                    if (!options.rename) {
+                        pending.line = takenLine(item);
+                        pending.intake.reset();
+                        continue;
+                    }
+                    code = freeCode(item.code, taken);
+                    pending.intake->setCode(code);
+                }
+                if (entries.size() == openSlots.size()) {
+                    fullAt = qsizetype(at);
+                    break;
+                }
+                takenCodes.insert(code.toCaseFolded());
+                entries.append({pending.intake.get(), openSlots[entries.size()]});
+                pending.line = QStringLiteral("added %1 %2").arg(code, item.description);
+            }
+            if (!enterLessons(index, entries, &problem)) {
+                for (const Pending& pending : batch) {
+                    if (!pending.intake && !pending.line.isEmpty()) {
+                        report(pending.line);
+                        ++skipped;
+                    }
+                }
+                error(problem);
+                break;
+            }
+            known = index;
         }
-        const int slot = index.firstFreeSlot();
-        if (slot == 0) {
-            progress.clear();
-            err << "stepview-library: "
-                << fileError(index.hostPath(),
-                             QStringLiteral("full: all %1 slots hold lessons; %2 files not "
-                                            "imported, from %3 on")
-                                 .arg(kSlotCount)
-                                 .arg(items.size() - n)
-                                 .arg(item.shownName))
-                << '\n';
-            failed = true;
+        const size_t said = fullAt >= 0 ? size_t(fullAt) : batch.size();
+        for (size_t at = 0; at < said; ++at) {
+            report(batch[at].line);
+            ++(batch[at].intake ? added : skipped);
+        }
+        if (fullAt >= 0) {
+            error(fileError(index.hostPath(),
+                            QStringLiteral("full: all %1 slots hold lessons; %2 files not "
+                                           "imported, from %3 on")
+                                .arg(kSlotCount)
+                                .arg(items.size() - batch[fullAt].item)
+                                .arg(items[batch[fullAt].item].shownName)));
             break;
         }
-        if (!intake.enter(index, slot, &error)) {
-            progress.clear();
-            err << "stepview-library: " << error << '\n';
-            failed = true;
-            break;
-        }
-        known = index;
-        report(QStringLiteral("added %1 %2").arg(source.code, item.description));
-        ++added;
+        if (stoppedAt >= 0) stopped(items.size() - stoppedAt);
     }
     progress.clear();
     if (failed || added == 0) return kExitRefused;

@@ -95,6 +95,23 @@ int IndexImage::firstFreeSlot() const {
     return 0;
 }
 
+QList<int> IndexImage::freeSlots(int most) const {
+    QList<int> openSlots;
+    for (int slot = 1; slot <= store::kSlotCount && openSlots.size() < most; ++slot) {
+        if (store::isEmptySlot(record(slot))) openSlots << slot;
+    }
+    return openSlots;
+}
+
+QSet<QString> IndexImage::foldedCodes() const {
+    QSet<QString> codes;
+    for (int slot = 1; slot <= store::kSlotCount; ++slot) {
+        const LessonRecord record = this->record(slot);
+        if (!store::isEmptySlot(record)) codes.insert(record.trimmedCode().toCaseFolded());
+    }
+    return codes;
+}
+
 bool IndexImage::load(QTextStream& err) {
     QString error;
     if (load(&error)) return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QTextStream>
 
@@ -39,6 +41,10 @@ public:
     // The first free slot, as the viewer's free-slot search finds it (the trimmed code
     // exactly "1"), or 0 when the index is full.
     int firstFreeSlot() const;
+    // The first free slots, as many as asked for or as there are, in slot order.
+    QList<int> freeSlots(int most) const;
+    // The codes of the lessons, case-folded: for finding many codes at once.
+    QSet<QString> foldedCodes() const;
 
 private:
     QString hostPath_;

@@ -133,39 +133,72 @@ bool LessonIntake::stagePicture(QString* error) {
     return picture_.finish(error);
 }
 
+bool LessonIntake::sync(QString* error) {
+    return picture_.sync(error) && video_.sync(error);
+}
+
 bool LessonIntake::enter(IndexImage& index, int slot, QString* error) {
-    const QString& code = source_.code;
-    const QString pictureTarget = mediaPath(code, QStringLiteral(".jpg"));
-    const QString videoTarget = mediaPath(code, QStringLiteral(".mpg"));
-    if (pictureTarget.isEmpty()) return fail(error, codeProblem(code));
-    // The note first: a writer stopped after a rename and before the index lists the lesson
+    return syncLessons({this}, error) && enterLessons(index, {{this, slot}}, error);
+}
+
+bool syncLessons(const QList<LessonIntake*>& intakes, QString* error) {
+    for (LessonIntake* intake : intakes) {
+        if (!intake->sync(error)) return false;
+    }
+    passed(IntakeStep::Synced);
+    return true;
+}
+
+bool enterLessons(IndexImage& index, const QList<IntakeEntry>& entries, QString* error) {
+    if (entries.isEmpty()) return true;
+    QStringList codes;
+    for (const IntakeEntry& entry : entries) {
+        const QString& code = entry.intake->source().code;
+        if (mediaPath(code, QStringLiteral(".jpg")).isEmpty())
+            return fail(error, codeProblem(code));
+        if (!entry.intake->sync(error)) return false;
+        codes << code;
+    }
+    // The note first: a writer stopped after a rename and before the index lists the lessons
     // leaves it, and the next writer deletes what was put in place.
-    if (!notePlacing(code, error)) return false;
+    if (!notePlacing(codes, error)) return false;
     passed(IntakeStep::Noted);
     QStringList placed;
+    QList<std::pair<int, LessonRecord>> before;
     const auto undo = [&] {
         for (const QString& path : std::as_const(placed)) QFile::remove(path);
+        for (auto it = before.crbegin(); it != before.crend(); ++it)
+            index.setRecord(it->first, it->second);
         donePlacing();
         return false;
     };
-    if (!picture_.placeAs(pictureTarget, error)) return undo();
-    placed << pathForWriting(pictureTarget);
-    passed(IntakeStep::PicturePlaced);
-    if (!video_.placeAs(videoTarget, error)) return undo();
-    placed << pathForWriting(videoTarget);
-    passed(IntakeStep::VideoPlaced);
-    // The slot keeps its Mark, ValueA and ValueB.
-    const LessonRecord before = index.record(slot);
-    LessonRecord record = before;
-    record.setField(Field::Code, code);
-    record.setField(Field::Description, source_.description);
-    index.setRecord(slot, record);
-    if (!index.save(error)) {
-        index.setRecord(slot, before);
-        return undo();
+    for (const IntakeEntry& entry : entries) {
+        if (!entry.intake->place(&placed, error)) return undo();
+        // The slot keeps its Mark, ValueA and ValueB.
+        const LessonRecord was = index.record(entry.slot);
+        before.append({entry.slot, was});
+        LessonRecord record = was;
+        record.setField(Field::Code, entry.intake->source().code);
+        record.setField(Field::Description, entry.intake->source().description);
+        index.setRecord(entry.slot, record);
     }
+    // The names put in place are on disk before the index lists them.
+    if (!syncMediaFolder(error) || !index.save(error)) return undo();
     passed(IntakeStep::Entered);
     donePlacing();
+    return true;
+}
+
+bool LessonIntake::place(QStringList* placed, QString* error) {
+    const QString& code = source_.code;
+    const QString pictureTarget = mediaPath(code, QStringLiteral(".jpg"));
+    const QString videoTarget = mediaPath(code, QStringLiteral(".mpg"));
+    if (!picture_.placeAs(pictureTarget, error)) return false;
+    *placed << pathForWriting(pictureTarget);
+    passed(IntakeStep::PicturePlaced);
+    if (!video_.placeAs(videoTarget, error)) return false;
+    *placed << pathForWriting(videoTarget);
+    passed(IntakeStep::VideoPlaced);
     return true;
 }
 

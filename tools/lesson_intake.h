@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "media/media_probe.h"
@@ -9,7 +11,9 @@
 
 // How a lesson comes into the library, for add and import alike: its code and description
 // are checked, its media are checked by decoding and copied under temporary names while no
-// lock is held, and then, under the lock, the media are put in place and the lesson entered.
+// lock is held and flushed to disk, and then, under the lock, the media are put in place and
+// the lesson entered. An import takes lessons in by the batch: their media flushed together,
+// one note, one flush of the media folder and one replacement of the index for all.
 namespace stepview::tools {
 
 // Why the code cannot be a new lesson's code, or an empty string when it can.
@@ -17,9 +21,10 @@ QString codeProblem(const QString& code);
 // Why the description cannot be stored, or an empty string when it can.
 QString descriptionProblem(const QString& description);
 
-// The steps of taking a lesson in, in their order: its media staged, the note of the placing
-// written, the picture and the video put in place, the index replaced.
-enum class IntakeStep { Staged, Noted, PicturePlaced, VideoPlaced, Entered };
+// The steps of taking lessons in, in their order: each lesson's media staged, the staged media
+// of all flushed to disk, the note of the placing written, each lesson's picture and video
+// put in place, the index replaced.
+enum class IntakeStep { Staged, Synced, Noted, PicturePlaced, VideoPlaced, Entered };
 // Called after each step. Tests use it to stop a process at a chosen step; everything else
 // leaves it empty.
 void setIntakeStepHook(std::function<void(IntakeStep)> hook);
@@ -42,6 +47,10 @@ public:
     bool prepare(const LessonSource& source, bool stage, QString* error,
                  const store::KeepGoing& keepGoing = {});
 
+    // Waits until the staged media are on disk (done before the lock is taken, so that other
+    // writers do not wait on the disk).
+    bool sync(QString* error);
+
     // Under the library lock, with the index loaded: puts the media in place and enters the
     // lesson into the slot, replacing the index. On failure the media put in place are
     // deleted again and the index on disk is unchanged.
@@ -53,6 +62,10 @@ public:
     const media::VideoFacts& video() const { return videoFacts_; }
     const LessonSource& source() const { return source_; }
 
+    // Puts the synced media in place under the lesson's names (the caller holds the lock and
+    // has written the note), adding the host paths of the files put in place to placed.
+    bool place(QStringList* placed, QString* error);
+
 private:
     bool stagePicture(QString* error);
 
@@ -62,5 +75,20 @@ private:
     store::StagedMedia picture_;
     store::StagedMedia video_;
 };
+
+// A lesson prepared and staged, and the slot it goes to.
+struct IntakeEntry {
+    LessonIntake* intake = nullptr;
+    int slot = 0;
+};
+
+// Flushes the staged media of all the lessons to disk; false with the message of the first
+// that fails.
+bool syncLessons(const QList<LessonIntake*>& intakes, QString* error);
+
+// Under the library lock, with the index loaded: puts the media of all the lessons in place
+// and enters each into its slot, replacing the index once. All or none: on failure the media
+// put in place are deleted again and the index on disk is unchanged.
+bool enterLessons(IndexImage& index, const QList<IntakeEntry>& entries, QString* error);
 
 }  // namespace stepview::tools

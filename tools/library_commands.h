@@ -23,6 +23,11 @@ int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
 int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
+// The most lessons an import takes in at once, their media flushed together and the index
+// replaced once for all (a batch also ends after about a second of copying). Tests make it
+// small; 0 restores the default.
+void setImportBatchLimit(int lessons);
+
 // Removes a library that init made and nothing was added to since (its index exactly as init
 // wrote it, the lock file, and the index and media folders where empty). False, with the
 // reason, when there is no such index or it holds anything.

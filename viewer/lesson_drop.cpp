@@ -87,10 +87,12 @@ void ViewerScreen::importDropped(const QStringList& paths) {
     delete worker;
     setEnabled(true);
 
+    // "added CODE DESCRIPTION": a code may hold blanks, so the line names the lesson whose
+    // code it begins with, the longest where several do.
     QString firstAdded;
     for (const QString& line : report.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(QStringLiteral("added "))) {
-            firstAdded = line.section(u' ', 1, 1);
+            firstAdded = line.mid(6);
             break;
         }
     }
@@ -108,12 +110,19 @@ void ViewerScreen::importDropped(const QStringList& paths) {
     lessonList->clearEntries();
     loadLessons();
     if (!firstAdded.isEmpty()) {
+        int shownRow = -1;
+        qsizetype longest = 0;
         for (int row = 0; row < lessonList->count(); ++row) {
-            if (lessonList->item(row)->text().section(u'\t', 0, 0).trimmed() == firstAdded) {
-                lessonList->setListPosition(row);
-                lessonSelected();
-                break;
+            const QString code = lessonList->item(row)->text().section(u'\t', 0, 0).trimmed();
+            if (code.size() > longest &&
+                (firstAdded == code || firstAdded.startsWith(code + u' '))) {
+                shownRow = row;
+                longest = code.size();
             }
+        }
+        if (shownRow >= 0) {
+            lessonList->setListPosition(shownRow);
+            lessonSelected();
         }
     }
     // A few lines at most over the picture area; a click closes it.

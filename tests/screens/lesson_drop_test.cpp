@@ -18,7 +18,7 @@ TEST_P(LessonDrop, DroppedVideosBecomeLessonsAndTheFirstAddedIsShown) {
     open({"A-0", "B-1"});
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(STEPVIEW_TEST_VIDEO), folder.filePath("C-7.mpg")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STEPVIEW_TEST_VIDEO), folder.filePath("Turn 7.mpg")));
     QFile notes(folder.filePath("notes.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("Steps to practise\n");
@@ -26,7 +26,7 @@ TEST_P(LessonDrop, DroppedVideosBecomeLessonsAndTheFirstAddedIsShown) {
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder.filePath("notes.txt")),
-                  QUrl::fromLocalFile(folder.filePath("C-7.mpg"))});
+                  QUrl::fromLocalFile(folder.filePath("Turn 7.mpg"))});
     QWidget* target = viewer->lessonList->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
@@ -36,11 +36,12 @@ TEST_P(LessonDrop, DroppedVideosBecomeLessonsAndTheFirstAddedIsShown) {
     EXPECT_TRUE(drop.isAccepted());
 
     EXPECT_EQ(viewer->lessonList->count(), 3);
-    EXPECT_EQ(shownCode(), QStringLiteral("C-7"));
-    EXPECT_TRUE(QFile::exists(drive.filePath(QStringLiteral("cvglim/av/C-7.mpg"))));
+    // A code may hold blanks: the lesson shown is the whole code's.
+    EXPECT_EQ(shownCode(), QStringLiteral("Turn 7"));
+    EXPECT_TRUE(QFile::exists(drive.filePath(QStringLiteral("cvglim/av/Turn 7.mpg"))));
     const QString report = viewer->problemNotice->caption();
     EXPECT_TRUE(viewer->problemNotice->isVisibleTo(viewer.get()));
-    EXPECT_TRUE(report.contains(QStringLiteral("added C-7"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("added Turn 7"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("skipped notes.txt"))) << report.toStdString();
 }
 

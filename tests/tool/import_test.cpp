@@ -151,4 +151,23 @@ TEST_F(ImportTest, AFullIndexStopsTheImport) {
               QStringList());
 }
 
+// The lessons of a batch go in together: where one cannot be put in place, none of the batch
+// is entered and the media put in place before it are deleted again.
+TEST_F(ImportTest, ABatchThatFailsLeavesTheLibraryAsItWas) {
+    makeLibrary({"A-0"});
+    makeSource({{"X-1.mpg", "lesson.mpg"}, {"X-2.mpg", "lesson.mpg"}, {"X-3.mpg", "lesson.mpg"}});
+    // A folder stands where the last video would go.
+    ASSERT_TRUE(QDir().mkdir(onDrive("cvglim/av/X-3.mpg")));
+    const QByteArray indexBefore = index();
+    const QStringList filesBefore = allFiles();
+    const CommandRun imported = run({"import", onDrive("import")});
+    EXPECT_EQ(imported.exitCode, 2);
+    EXPECT_EQ(imported.outLines(), QStringList());
+    EXPECT_TRUE(imported.err.contains("X-3.mpg: cannot put in place"))
+        << imported.err.toStdString();
+    EXPECT_EQ(index(), indexBefore);
+    EXPECT_EQ(allFiles(), filesBefore);
+    EXPECT_FALSE(exists("cvglim/wd/wd.adding"));
+}
+
 }  // namespace
