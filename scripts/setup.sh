@@ -4,6 +4,9 @@
 #
 #   bash scripts/setup.sh            everything (build, run, tests)
 #   bash scripts/setup.sh build run  only the named groups
+#   bash scripts/setup.sh bench      what only the benchmarks use, which the other groups
+#                                    leave out (a video player to compare against, a window
+#                                    manager for full screen on a virtual display)
 set -euo pipefail
 
 declare -A GROUPS_OF=(
@@ -11,6 +14,7 @@ declare -A GROUPS_OF=(
   [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
          libgl1-mesa-dri fonts-liberation fontconfig xdg-utils ffmpeg imagemagick"
   [test]="xvfb xauth xdotool x11-utils python3 ffmpeg imagemagick desktop-file-utils appstream clang libclang-rt-14-dev"
+  [bench]="mpv openbox"
 )
 
 groups=("$@")
@@ -19,7 +23,7 @@ groups=("$@")
 wanted=()
 for group in "${groups[@]}"; do
   if [ -z "${GROUPS_OF[$group]+set}" ]; then
-    echo "setup.sh: unknown package group '$group' (known: build run test)" >&2
+    echo "setup.sh: unknown package group '$group' (known: build run test bench)" >&2
     exit 2
   fi
   # shellcheck disable=SC2206

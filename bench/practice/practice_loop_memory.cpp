@@ -1,0 +1,110 @@
+// Resident memory of the process while the practice view loops a 2-s section of a lesson for
+// a long time (10 minutes unless told), printed only: at the view's opening, after a warm-up
+// (the practice copy in use, the first repeats done), its highest after that, at the end, and
+// a sample each minute. The growth from the warm-up to the end should stay below 5 MB.
+//
+// Run under a virtual display:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" bench_practice_loop_memory [--seconds S]
+#include <QCommandLineParser>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "bench/practice/practice_bench_support.h"
+#include "bench/support/clocks.h"
+#include "media/gst_media_engine.h"
+#include "player/headless_media.h"
+#include "practice/practice_window.h"
+#include "store/practice_memory.h"
+
+using namespace stepview;
+using bench::wallSeconds;
+
+int main(int argc, char** argv) {
+    player::testing::prepareHeadlessMedia();
+    bench::PaintClock app(argc, argv);
+    QCommandLineParser options;
+    options.setApplicationDescription("Memory of the practice view over a long A-B loop.");
+    options.addHelpOption();
+    options.addOption({"seconds", "How long the loop plays.", "s", "600"});
+    options.addOption({"warm-up", "Seconds before the starting figure is taken.", "s", "20"});
+    options.process(app);
+    const int seconds = qMax(1, options.value("seconds").toInt());
+    const int warmUp = qBound(0, options.value("warm-up").toInt(), seconds);
+
+    bench::BenchLibrary library;
+    QTemporaryDir copies;
+    if (!library.valid() || !copies.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const QString code = QStringLiteral("L-1");
+    if (!library.makeLesson(code, QSize(640, 480), 8)) return 1;
+    library.writeIndex({code});
+    {
+        store::PracticeMemory memory;
+        memory.load();
+        store::LessonPractice loop;
+        loop.a = 2000;
+        loop.b = 4000;
+        loop.loop = true;
+        memory.remember(code, loop);
+        QString error;
+        if (!memory.save(&error)) {
+            std::fprintf(stderr, "cannot write the practice memory: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    media::GstMediaEngine* engine = nullptr;
+    store::PracticeMemory memory;
+    memory.load();
+    const double atStart = bench::residentMiB();
+    auto* view = new practice::PracticeWindow(
+        {code}, 0, bench::benchEngineFactory(copies.path(), &engine), memory);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view)) {
+        std::fprintf(stderr, "the practice view is not shown\n");
+        return 1;
+    }
+    std::printf("A-B loop 2.0-4.0 s of a 640x480 MPEG-1 lesson for %d s, view %dx%d (%s)\n",
+                seconds, view->width(), view->height(), qPrintable(bench::loadAverage()));
+
+    std::vector<double> samples;  // one a second
+    QTimer sampler;
+    sampler.setInterval(1000);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        samples.push_back(bench::residentMiB());
+        const int elapsed = int(samples.size());
+        if (elapsed % 60 == 0)
+            std::printf("  %3d min  %.1f MiB  %d loops  (%s)\n", elapsed / 60, samples.back(),
+                        view->loop().repeatsCompleted(), qPrintable(bench::loadAverage()));
+        std::fflush(stdout);
+    });
+    const double opened = bench::residentMiB();
+    sampler.start();
+    bench::runUntil([&] { return int(samples.size()) >= seconds; }, (seconds + 30) * 1000);
+    sampler.stop();
+    const int loops = view->loop().repeatsCompleted();
+    const QString played = engine ? engine->playedFile() : QString();
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (samples.empty()) return 1;
+    const double warm = samples[size_t(qMax(0, warmUp - 1))];
+    const std::vector<double> after(samples.begin() + qMax(0, warmUp - 1), samples.end());
+    const double end = samples.back();
+    std::printf(
+        "resident memory (MiB): before the view %.1f, open %.1f, after %d s %.1f, "
+        "max after that %.1f, end %.1f\n",
+        atStart, opened, warmUp, warm, bench::maximum(after), end);
+    std::printf(
+        "growth after the warm-up: %+.2f MiB at the end, %+.2f MiB at most "
+        "(target < 5 MB); from the opening %+.2f MiB\n",
+        end - warm, bench::maximum(after) - warm, end - opened);
+    std::printf("loops completed %d in %zu s; played from %s (%s)\n", loops, samples.size(),
+                played.endsWith(".mkv") ? "the practice copy" : "the lesson file",
+                qPrintable(bench::loadAverage()));
+    return 0;
+}
