@@ -1,5 +1,11 @@
 #include "bench/practice/practice_bench_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +16,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "bench/support/clocks.h"
 #include "media/gst_media_engine.h"
@@ -49,6 +57,63 @@ double PaintClock::waitShown(int timeoutMs) {
     const double shown = shownAt_;
     arm({});
     return shown;
+}
+
+bool WindowManager::start() {
+    char folder[] = "/tmp/stepview-wm-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "cannot make a temporary folder for the window manager\n");
+        return false;
+    }
+    // openbox runs its start-up command once it manages the display.
+    const std::string ready = std::string(folder) + "/ready";
+    const std::string startup = "touch " + ready;
+    const char* args[] = {"openbox", "--startup", startup.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed =
+        posix_spawnp(&pid, "openbox", &quiet, nullptr, const_cast<char**>(args), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    bool up = false;
+    if (failed) {
+        std::fprintf(stderr,
+                     "cannot start openbox (%s): no full screen on this display "
+                     "(bash scripts/setup.sh bench installs it)\n",
+                     std::strerror(failed));
+    } else {
+        pid_ = pid;
+        for (int waited = 0; waited < 500 && !up; ++waited) {
+            up = access(ready.c_str(), F_OK) == 0;
+            int status = 0;
+            if (!up && waitpid(pid_, &status, WNOHANG) == pid_) {
+                std::fprintf(stderr, "openbox ended at its start (another window manager?)\n");
+                pid_ = -1;
+                break;
+            }
+            const timespec pause{0, 20'000'000};
+            if (!up) nanosleep(&pause, nullptr);
+        }
+        if (!up && pid_ > 0) std::fprintf(stderr, "openbox did not start within 10 s\n");
+    }
+    unlink(ready.c_str());
+    rmdir(folder);
+    return up;
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+bool hasOption(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
 }
 
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -168,6 +233,22 @@ double processCpuSeconds(qint64 pid) {
     if (fields.size() < 13) return -1;
     const double ticks = fields[11].toDouble() + fields[12].toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+qint64 displayServerPid() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) return -1;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : pids) {
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (!args.isEmpty() && args.front().endsWith("Xvfb") && args.contains(display)) return id;
+    }
+    return -1;
 }
 
 double median(std::vector<double> values) {

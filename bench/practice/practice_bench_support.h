@@ -48,6 +48,26 @@ private:
     int depth_ = 0;
 };
 
+// A window manager on the display, which full screen needs: openbox, where it is installed
+// (bash scripts/setup.sh bench). Start it before the application object, so that the
+// application sees what it supports; it ends with this object.
+class WindowManager {
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager();
+    // Starts it and waits until it manages the display; false, and why on stderr, otherwise.
+    bool start();
+
+private:
+    int pid_ = -1;
+};
+
+// True when the command line holds the option (for options read before the application
+// object is made).
+bool hasOption(int argc, char** argv, const char* option);
+
 // Runs the event loop until done() holds (checked every few milliseconds) or timeoutMs has
 // passed; whether done() holds.
 bool runUntil(const std::function<bool()>& done, int timeoutMs);
@@ -83,6 +103,9 @@ player::MediaEngineFactory benchEngineFactory(const QString& copyFolder,
 double residentMiB();
 // The CPU time (user and system, all threads) of a process, in seconds; -1 when unreadable.
 double processCpuSeconds(qint64 pid);
+
+// The process id of the virtual X server of this display (Xvfb), or -1.
+qint64 displayServerPid();
 
 double median(std::vector<double> values);
 double maximum(const std::vector<double>& values);

@@ -7,6 +7,7 @@
 // Run under a virtual display of 1920x1080:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_practice_fullscreen_cpu [--rounds N]
 //       [--seconds S] [--no-720]
+// It starts openbox on the display for full screen (bash scripts/setup.sh bench installs it).
 #include <QCommandLineParser>
 #include <QProcess>
 #include <QScreen>
@@ -32,7 +33,24 @@ constexpr int kWarmUpMs = 2000;
 
 struct Play {
     double cpuPerSecond = -1;
+    double serverCpuPerSecond = -1;  // the X server's, meanwhile
     double framesPerSecond = -1;
+};
+
+// The CPU of the X server over a measurement.
+class ServerCpu {
+public:
+    explicit ServerCpu(qint64 pid)
+        : pid_(pid), start_(pid > 0 ? bench::processCpuSeconds(pid) : -1) {}
+    double perSecond(double wall) const {
+        if (start_ < 0) return -1;
+        const double end = bench::processCpuSeconds(pid_);
+        return end < 0 ? -1 : (end - start_) / wall;
+    }
+
+private:
+    qint64 pid_;
+    double start_;
 };
 
 class Runner {
@@ -69,11 +87,13 @@ public:
             }
             return false;
         });
+        const ServerCpu server(serverPid_);
         const double cpu0 = cpuSeconds();
         const double wall0 = wallSeconds();
         bench::runFor(seconds_ * 1000);
         const double wall = wallSeconds() - wall0;
         play.cpuPerSecond = (cpuSeconds() - cpu0) / wall;
+        play.serverCpuPerSecond = server.perSecond(wall);
         play.framesPerSecond = frames / wall;
         app_.arm({});
         if (view->engine()->state() != player::MediaEngine::State::Playing)
@@ -97,11 +117,13 @@ public:
         }
         bench::runFor(kWarmUpMs);
         const qint64 pid = process.processId();
+        const ServerCpu server(serverPid_);
         const double cpu0 = bench::processCpuSeconds(pid);
         const double wall0 = wallSeconds();
         bench::runFor(seconds_ * 1000);
         const double cpu1 = bench::processCpuSeconds(pid);
         const double wall = wallSeconds() - wall0;
+        play.serverCpuPerSecond = server.perSecond(wall);
         if (process.state() != QProcess::Running || cpu0 < 0 || cpu1 < 0) {
             std::fprintf(stderr, "mpv ended before the end of the measurement\n");
         } else {
@@ -123,6 +145,7 @@ private:
     const bench::BenchLibrary& library_;
     player::MediaEngineFactory makeEngine_;
     int seconds_;
+    qint64 serverPid_ = bench::displayServerPid();
     QSize shownSize_;
 };
 
@@ -130,6 +153,13 @@ double cpuMedian(const std::vector<Play>& plays) {
     std::vector<double> values;
     for (const Play& p : plays)
         if (p.cpuPerSecond >= 0) values.push_back(p.cpuPerSecond);
+    return bench::median(values);
+}
+
+double serverMedian(const std::vector<Play>& plays) {
+    std::vector<double> values;
+    for (const Play& p : plays)
+        if (p.serverCpuPerSecond >= 0) values.push_back(p.serverCpuPerSecond);
     return bench::median(values);
 }
 
@@ -144,10 +174,14 @@ double fpsMedian(const std::vector<Play>& plays) {
 
 int main(int argc, char** argv) {
     player::testing::prepareHeadlessMedia();
+    bench::WindowManager windowManager;
+    if (!bench::hasOption(argc, argv, "--no-window-manager")) windowManager.start();
     bench::PaintClock app(argc, argv);
     QCommandLineParser options;
     options.setApplicationDescription("CPU of the practice view playing full screen, and mpv's.");
     options.addHelpOption();
+    options.addOption({"no-window-manager",
+                       "Start no window manager (the display has one; full screen needs one)."});
     options.addOption({"rounds", "Rounds of each play.", "n", "5"});
     options.addOption({"seconds", "Seconds measured in each play.", "s", "8"});
     options.addOption({"no-720", "Only the 640x480 lesson."});
@@ -191,15 +225,16 @@ int main(int argc, char** argv) {
         std::printf("%dx%d MPEG-1, 25 fps, shown at %dx%d (%s):\n", size.width(), size.height(),
                     runner.shownSize().width(), runner.shownSize().height(),
                     qPrintable(bench::loadAverage()));
-        std::printf("  practice view 1.0x  %.3f CPU-s/s  (%.1f frames painted/s)\n",
-                    cpuMedian(ours1), fpsMedian(ours1));
+        std::printf("  practice view 1.0x  %.3f CPU-s/s  (%.1f frames painted/s; X server %.3f)\n",
+                    cpuMedian(ours1), fpsMedian(ours1), serverMedian(ours1));
         if (!mpv.isEmpty()) {
-            std::printf("  mpv --vo=x11 --fs   %.3f CPU-s/s\n", cpuMedian(theirs));
+            std::printf("  mpv --vo=x11 --fs   %.3f CPU-s/s  (X server %.3f)\n", cpuMedian(theirs),
+                        serverMedian(theirs));
             std::printf("  practice view / mpv %.2f  (target <= 1.00)\n",
                         cpuMedian(ours1) / cpuMedian(theirs));
         }
-        std::printf("  practice view 0.5x  %.3f CPU-s/s  (%.1f frames painted/s)\n",
-                    cpuMedian(ours05), fpsMedian(ours05));
+        std::printf("  practice view 0.5x  %.3f CPU-s/s  (%.1f frames painted/s; X server %.3f)\n",
+                    cpuMedian(ours05), fpsMedian(ours05), serverMedian(ours05));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 //
 // Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_practice_view_speed [--rounds N]
+// It starts openbox on the display for full screen (bash scripts/setup.sh bench installs it).
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPainter>
@@ -97,10 +98,14 @@ void printFigure(const Figure& f) {
 
 int main(int argc, char** argv) {
     player::testing::prepareHeadlessMedia();
+    bench::WindowManager windowManager;
+    if (!bench::hasOption(argc, argv, "--no-window-manager")) windowManager.start();
     bench::PaintClock app(argc, argv);
     QCommandLineParser options;
     options.setApplicationDescription("Speed of the practice view: opening and keys.");
     options.addHelpOption();
+    options.addOption({"no-window-manager",
+                       "Start no window manager (the display has one; full screen needs one)."});
     options.addOption({"rounds", "Timed rounds (after one untimed round).", "n", "9"});
     options.process(app);
     const int rounds = qMax(1, options.value("rounds").toInt());
