@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         atStart, opened, warmUp, warm, bench::maximum(after), end);
     std::printf(
         "growth after the warm-up: %+.2f MiB at the end, %+.2f MiB at most "
-        "(target < 5 MB); from the opening %+.2f MiB\n",
+        "(target < 5 MB, 4.77 MiB); from the opening %+.2f MiB\n",
         end - warm, bench::maximum(after) - warm, end - opened);
     std::printf("loops completed %d in %zu s; played from %s (%s)\n", loops, samples.size(),
                 played.endsWith(".mkv") ? "the practice copy" : "the lesson file",

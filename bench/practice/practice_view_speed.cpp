@@ -88,10 +88,12 @@ struct Figure {
 };
 
 void printFigure(const Figure& f) {
-    std::printf("  %-34s median %7.1f ms   max %7.1f ms   n %2zu%s   target <= %.0f ms\n",
-                qPrintable(f.name), bench::median(f.ms), bench::maximum(f.ms), f.ms.size(),
-                f.missed ? qPrintable(QStringLiteral("   NOT SHOWN in %1").arg(f.missed)) : "",
-                f.targetMs);
+    const QString missed = f.missed ? QStringLiteral("   NOT SHOWN in %1").arg(f.missed) : "";
+    const QString target =
+        f.targetMs > 0 ? QStringLiteral("   target <= %1 ms").arg(f.targetMs) : "";
+    std::printf("  %-36s median %7.1f ms   max %7.1f ms   n %2zu%s%s\n", qPrintable(f.name),
+                bench::median(f.ms), bench::maximum(f.ms), f.ms.size(), qPrintable(missed),
+                qPrintable(target));
 }
 
 }  // namespace
@@ -227,11 +229,10 @@ int main(int argc, char** argv) {
     std::printf("opening, %d rounds after one untimed, alternating (%s):\n", rounds,
                 qPrintable(bench::loadAverage()));
     printFigure(viewOpen);
-    std::printf("  %-34s median %7.1f ms\n", "plain window to first frame painted",
-                bench::median(plainOpen.ms));
-    std::printf("  %-34s median %7.1f ms (view), %7.1f ms (plain)\n", "... to first frame decoded",
+    printFigure(plainOpen);
+    std::printf("  %-36s median %7.1f ms (view), %7.1f ms (plain)\n", "... to first frame decoded",
                 bench::median(viewFrame), bench::median(plainFrame));
-    std::printf("  %-34s median %7.1f ms (view), %7.1f ms (plain)\n", "... to the engine made",
+    std::printf("  %-36s median %7.1f ms (view), %7.1f ms (plain)\n", "... to the engine made",
                 bench::median(viewMade), bench::median(plainMade));
     std::printf("  view / plain: %.2f (target <= 1.30)\n",
                 bench::median(viewOpen.ms) / bench::median(plainOpen.ms));
