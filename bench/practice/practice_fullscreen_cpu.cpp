@@ -1,7 +1,7 @@
 // CPU of the practice view while a lesson plays full screen, printed only: the process's user
 // and system time (all threads) per second of play, at 1.0x and at 0.5x, against mpv
 // (--vo=x11 --fs --ao=null) playing the same file in the same run, in alternating rounds.
-// Each play is measured after 2 s of warm-up (the control bar has hidden by then), over the
+// Each play is measured after 3 s of warm-up (the control bar has hidden by then), over the
 // same length of time. mpv comes from the benchmarks' package group: bash scripts/setup.sh bench
 //
 // Run under a virtual display of 1920x1080:
@@ -29,7 +29,8 @@ using bench::wallSeconds;
 
 namespace {
 
-constexpr int kWarmUpMs = 2000;
+// The control bar and the pointer hide after 2 s at rest.
+constexpr int kWarmUpMs = 3000;
 
 struct Play {
     double cpuPerSecond = -1;
@@ -77,7 +78,6 @@ public:
             std::fprintf(stderr, "the view is not full screen (%dx%d)\n", video->width(),
                          video->height());
         bench::runFor(kWarmUpMs);
-        shownSize_ = video->frameRect().size();
         int frames = 0;
         qint64 last = video->frame().cacheKey();
         app_.arm([&](QWidget* painted) {
@@ -95,6 +95,7 @@ public:
         play.cpuPerSecond = (cpuSeconds() - cpu0) / wall;
         play.serverCpuPerSecond = server.perSecond(wall);
         play.framesPerSecond = frames / wall;
+        shownSize_ = video->frameRect().size();
         app_.arm({});
         if (view->engine()->state() != player::MediaEngine::State::Playing)
             std::fprintf(stderr, "the lesson stopped playing before the end of the measurement\n");
@@ -197,10 +198,9 @@ int main(int argc, char** argv) {
     }
     QList<QPair<QString, QSize>> lessons{{"S-480", QSize(640, 480)}};
     if (!options.isSet("no-720")) lessons.append({"S-720", QSize(1280, 720)});
-    // Long enough for the warm-up, the measurement and the time a 0.5x play needs.
+    // Longer than the warm-up and the measurement at 1.0x: no play reaches the end.
     for (const auto& [code, size] : lessons)
-        if (!library.makeLesson(code, size, (kWarmUpMs / 1000 + seconds) / 2 + seconds + 4))
-            return 1;
+        if (!library.makeLesson(code, size, kWarmUpMs / 1000 + seconds + 4)) return 1;
     library.writeIndex({"S-480", "S-720"});
 
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));

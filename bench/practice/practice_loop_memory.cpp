@@ -5,6 +5,8 @@
 //
 // Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_practice_loop_memory [--seconds S]
+#include <malloc.h>
+
 #include <QCommandLineParser>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,17 @@
 using namespace stepview;
 using bench::wallSeconds;
 
+namespace {
+
+// What the process's heap holds in use (all arenas, mapped blocks included), in MiB: apart
+// from the resident memory, which also counts pages that the heap holds free.
+double heapInUseMiB() {
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1 << 20);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     player::testing::prepareHeadlessMedia();
     bench::PaintClock app(argc, argv);
@@ -29,9 +42,12 @@ int main(int argc, char** argv) {
     options.addHelpOption();
     options.addOption({"seconds", "How long the loop plays.", "s", "600"});
     options.addOption({"warm-up", "Seconds before the starting figure is taken.", "s", "20"});
+    options.addOption(
+        {"play-through", "No loop: the lesson plays on from its start, for comparison."});
     options.process(app);
     const int seconds = qMax(1, options.value("seconds").toInt());
     const int warmUp = qBound(0, options.value("warm-up").toInt(), seconds);
+    const bool loopOn = !options.isSet("play-through");
 
     bench::BenchLibrary library;
     QTemporaryDir copies;
@@ -40,7 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString code = QStringLiteral("L-1");
-    if (!library.makeLesson(code, QSize(640, 480), 8)) return 1;
+    if (!library.makeLesson(code, QSize(640, 480), loopOn ? 8 : seconds + 30)) return 1;
     library.writeIndex({code});
     {
         store::PracticeMemory memory;
@@ -48,7 +64,7 @@ int main(int argc, char** argv) {
         store::LessonPractice loop;
         loop.a = 2000;
         loop.b = 4000;
-        loop.loop = true;
+        loop.loop = loopOn;
         memory.remember(code, loop);
         QString error;
         if (!memory.save(&error)) {
@@ -68,18 +84,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the practice view is not shown\n");
         return 1;
     }
-    std::printf("A-B loop 2.0-4.0 s of a 640x480 MPEG-1 lesson for %d s, view %dx%d (%s)\n",
-                seconds, view->width(), view->height(), qPrintable(bench::loadAverage()));
+    std::printf("%s of a 640x480 MPEG-1 lesson for %d s, view %dx%d (%s)\n",
+                loopOn ? "A-B loop 2.0-4.0 s" : "play from the start", seconds, view->width(),
+                view->height(), qPrintable(bench::loadAverage()));
 
     std::vector<double> samples;  // one a second
+    std::vector<double> heap;
     QTimer sampler;
     sampler.setInterval(1000);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         samples.push_back(bench::residentMiB());
+        heap.push_back(heapInUseMiB());
         const int elapsed = int(samples.size());
         if (elapsed % 60 == 0)
-            std::printf("  %3d min  %.1f MiB  %d loops  (%s)\n", elapsed / 60, samples.back(),
-                        view->loop().repeatsCompleted(), qPrintable(bench::loadAverage()));
+            std::printf("  %3d min  %.1f MiB resident, %.2f MiB heap in use  %d loops  (%s)\n",
+                        elapsed / 60, samples.back(), heap.back(), view->loop().repeatsCompleted(),
+                        qPrintable(bench::loadAverage()));
         std::fflush(stdout);
     });
     const double opened = bench::residentMiB();
@@ -92,7 +112,8 @@ int main(int argc, char** argv) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     if (samples.empty()) return 1;
-    const double warm = samples[size_t(qMax(0, warmUp - 1))];
+    const size_t warmAt = size_t(qMax(0, warmUp - 1));
+    const double warm = samples[warmAt];
     const std::vector<double> after(samples.begin() + qMax(0, warmUp - 1), samples.end());
     const double end = samples.back();
     std::printf(
@@ -103,6 +124,8 @@ int main(int argc, char** argv) {
         "growth after the warm-up: %+.2f MiB at the end, %+.2f MiB at most "
         "(target < 5 MB, 4.77 MiB); from the opening %+.2f MiB\n",
         end - warm, bench::maximum(after) - warm, end - opened);
+    std::printf("heap in use (MiB): after %d s %.2f, end %.2f (%+.2f)\n", warmUp, heap[warmAt],
+                heap.back(), heap.back() - heap[warmAt]);
     std::printf("loops completed %d in %zu s; played from %s (%s)\n", loops, samples.size(),
                 played.endsWith(".mkv") ? "the practice copy" : "the lesson file",
                 qPrintable(bench::loadAverage()));
