@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 
 #include "bench/practice/practice_bench_support.h"
@@ -32,6 +33,49 @@ double heapInUseMiB() {
     return double(heap.uordblks + heap.hblkhd) / (1 << 20);
 }
 
+// The engine alone loops from 2 s to 4 s: at the first frame from B on, a seek back to A.
+int engineLoop(const QString& file, const QString& copies, int seconds, int warmUp) {
+    std::unique_ptr<player::MediaEngine> engine = bench::benchEngineFactory(copies)();
+    player::MediaEngine* e = engine.get();
+    int loops = 0;
+    player::MediaEngine::Callbacks callbacks;
+    callbacks.frame = [&](const QImage&) {
+        if (e->frameTime() >= 4000) {
+            e->seek(2000);
+            ++loops;
+        }
+    };
+    engine->setCallbacks(callbacks);
+    engine->setSource(QUrl::fromLocalFile(file));
+    engine->seek(2000);
+    engine->play();
+    std::printf("engine alone, A-B loop 2.0-4.0 s for %d s (%s)\n", seconds,
+                qPrintable(bench::loadAverage()));
+    std::vector<double> resident, heap;
+    QTimer sampler;
+    sampler.setInterval(1000);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        resident.push_back(bench::residentMiB());
+        heap.push_back(heapInUseMiB());
+        if (resident.size() % 60 == 0)
+            std::printf("  %3zu min  %.1f MiB resident, %.2f MiB heap in use  %d loops\n",
+                        resident.size() / 60, resident.back(), heap.back(), loops);
+        std::fflush(stdout);
+    });
+    sampler.start();
+    bench::runUntil([&] { return int(resident.size()) >= seconds; }, (seconds + 30) * 1000);
+    sampler.stop();
+    engine->setCallbacks({});
+    engine->stop();
+    const size_t warmAt = size_t(qMax(0, warmUp - 1));
+    std::printf(
+        "after %d s: %.1f MiB resident, %.2f MiB heap; end %.1f (%+.2f), %.2f (%+.2f); "
+        "%d loops (%s)\n",
+        warmUp, resident[warmAt], heap[warmAt], resident.back(), resident.back() - resident[warmAt],
+        heap.back(), heap.back() - heap[warmAt], loops, qPrintable(bench::loadAverage()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +88,9 @@ int main(int argc, char** argv) {
     options.addOption({"warm-up", "Seconds before the starting figure is taken.", "s", "20"});
     options.addOption(
         {"play-through", "No loop: the lesson plays on from its start, for comparison."});
+    options.addOption({"engine-only",
+                       "The media engine alone, without the view, seeking from B back to A, "
+                       "for comparison."});
     options.process(app);
     const int seconds = qMax(1, options.value("seconds").toInt());
     const int warmUp = qBound(0, options.value("warm-up").toInt(), seconds);
@@ -72,6 +119,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    if (options.isSet("engine-only"))
+        return engineLoop(library.lessonFile(code), copies.path(), seconds, warmUp);
 
     media::GstMediaEngine* engine = nullptr;
     store::PracticeMemory memory;
