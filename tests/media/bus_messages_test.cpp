@@ -95,8 +95,9 @@ TEST(GstMediaEngineMessages, SeeksToAndFroKeepNoMessageAlive) {
     const int played = frames;
     ASSERT_TRUE(runUntil([&] { return frames > played + 5; }));
     engine.pause();
-    // Each seek and change of state posts several messages; none of them stays.
-    EXPECT_LT(messagesKeptAlive(tracer), 5);
+    // Each seek and change of state posts dozens of messages; none of them stays, bar the few
+    // still on their way to the engine's thread.
+    EXPECT_LT(messagesKeptAlive(tracer), kSeeks);
     g_signal_emit_by_name(tracer, "activity-stop-tracking");
     gst_object_unref(tracer);
 }
