@@ -31,6 +31,8 @@ GstBusSyncReply handOver(GstBus*, GstMessage* message, gpointer engine) {
         default:
             break;
     }
+    // A handler that drops a message owns it (postMessage took a reference of its own).
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

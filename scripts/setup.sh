@@ -4,8 +4,10 @@
 #
 #   bash scripts/setup.sh            everything (build, run, tests)
 #   bash scripts/setup.sh build run  only the named groups
-#   bash scripts/setup.sh bench      what only benchmarks use, which the default groups leave
-#                                    out (gst-launch-1.0 and its X window sink)
+#   bash scripts/setup.sh bench      what only the benchmarks use, which the other groups
+#                                    leave out (gst-launch-1.0 and its X window sink, a video
+#                                    player to compare against, a window manager for full
+#                                    screen on a virtual display)
 set -euo pipefail
 
 declare -A GROUPS_OF=(
@@ -13,7 +15,7 @@ declare -A GROUPS_OF=(
   [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
          libgl1-mesa-dri fonts-liberation fontconfig xdg-utils ffmpeg imagemagick"
   [test]="xvfb xauth xdotool x11-utils python3 ffmpeg imagemagick desktop-file-utils appstream clang libclang-rt-14-dev"
-  [bench]="gstreamer1.0-tools gstreamer1.0-x"
+  [bench]="gstreamer1.0-tools gstreamer1.0-x mpv openbox"
 )
 
 groups=("$@")
