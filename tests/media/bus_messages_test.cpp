@@ -16,23 +16,15 @@
 #include "media/gst_media_engine.h"
 #include "numbered_video.h"
 #include "player/headless_media.h"
+#include "run_until.h"
 
 namespace stepview::media {
 namespace {
 
+using testing::runUntil;
+
 // Before main() makes the application object.
 const bool kHeadless = (player::testing::prepareHeadlessMedia(), true);
-
-bool runUntil(const std::function<bool()>& done, int boundMs = 20000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // GStreamer's leaks tracer; null when it is not running.
 GstTracer* leaksTracer() {

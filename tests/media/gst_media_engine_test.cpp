@@ -21,6 +21,7 @@
 #include "media/practice_copy.h"
 #include "numbered_video.h"
 #include "player/headless_media.h"
+#include "run_until.h"
 
 namespace stepview::media {
 namespace {
@@ -28,23 +29,13 @@ namespace {
 using testing::frameNumber;
 using testing::makeNumberedVideo;
 using testing::NumberedVideo;
+using testing::runUntil;
 
 // Before main() makes the application object.
 const bool kHeadless = (player::testing::prepareHeadlessMedia(), true);
 
 constexpr int kBoundMs = 20000;  // a wait that should end long before it
 constexpr int kFrameMs = 40;     // 25 frames a second
-
-bool runUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // An engine and what it reported.
 struct Probe {

@@ -25,6 +25,7 @@
 #include "media/testing/sound_analysis.h"
 #include "numbered_video.h"
 #include "player/headless_media.h"
+#include "run_until.h"
 
 namespace stepview::media {
 namespace {
@@ -34,6 +35,7 @@ using testing::makeNumberedVideo;
 using testing::NumberedVideo;
 using testing::peakFrequency;
 using testing::rms;
+using testing::runUntil;
 using Source = SoundCapture::Source;
 
 // Before main() makes the application object.
@@ -43,17 +45,6 @@ constexpr int kBoundMs = 20000;  // a wait that should end long before it
 constexpr qint64 kSecondNs = 1000000000;
 constexpr qint64 kMillisecondNs = 1000000;
 constexpr int kRate = SoundCapture::kRate;
-
-bool runUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A WAV file of a sine at hz lasting ms, mono 16-bit at 22050 Hz.
 bool writeTone(const QString& path, double hz, int ms) {
