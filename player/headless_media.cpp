@@ -18,32 +18,35 @@ void prepareHeadlessMedia() {
     }
 }
 
-bool makeLessonVideo(const QString& path, int seconds) {
+bool makeLessonVideo(const QString& path, int seconds, QSize size, int quality,
+                     int keyFrameInterval) {
     QString ffmpeg = qEnvironmentVariable("STEPVIEW_FFMPEG");
     if (ffmpeg.isEmpty()) ffmpeg = QStringLiteral("ffmpeg");
     const QString length = QString::number(seconds);
-    const QStringList args = {"-loglevel",
-                              "error",
-                              "-y",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "testsrc=duration=" + length + ":size=320x240:rate=25",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=frequency=440:duration=" + length,
-                              "-c:v",
-                              "mpeg1video",
-                              "-c:a",
-                              "mp2",
-                              "-f",
-                              "mpeg",
-                              path};
+    const QString shape = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QStringList args = {"-loglevel",
+                        "error",
+                        "-y",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc=duration=" + length + ":size=" + shape + ":rate=25",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "sine=frequency=440:duration=" + length,
+                        "-c:v",
+                        "mpeg1video"};
+    if (quality > 0) args << "-q:v" << QString::number(quality);
+    if (keyFrameInterval > 0) args << "-g" << QString::number(keyFrameInterval);
+    args << "-c:a"
+         << "mp2"
+         << "-f"
+         << "mpeg" << path;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(ffmpeg, args);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+    return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 

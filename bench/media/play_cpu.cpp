@@ -35,6 +35,7 @@
 
 #include "app/screens.h"
 #include "bench/support/clocks.h"
+#include "bench/support/lesson_index.h"
 #include "media/gst_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
@@ -68,52 +69,6 @@ QString loadAverage() {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
     return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
-}
-
-bool makeLesson(const QString& path, int seconds) {
-    QString ffmpeg = qEnvironmentVariable("STEPVIEW_FFMPEG");
-    if (ffmpeg.isEmpty()) ffmpeg = QStringLiteral("ffmpeg");
-    const QString length = QString::number(seconds);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(ffmpeg, {"-loglevel",
-                           "error",
-                           "-y",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "testsrc=duration=" + length + ":size=640x480:rate=25",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=frequency=440:duration=" + length,
-                           "-c:v",
-                           "mpeg1video",
-                           "-q:v",
-                           "3",
-                           "-g",
-                           "15",
-                           "-c:a",
-                           "mp2",
-                           "-f",
-                           "mpeg",
-                           path});
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-void writeIndex(const QStringList& codes) {
-    QFile::remove(platform::findPath(store::kIndexPath));
-    store::RecordFile index;
-    QString error;
-    index.open(store::kIndexPath, &error);
-    for (int i = 0; i < codes.size(); ++i) {
-        store::LessonRecord made;
-        made.setField(store::Field::Code, codes[i]);
-        made.setField(store::Field::Description, "Lesson " + codes[i]);
-        index.write(i + 1, made, &error);
-    }
-    index.write(store::kSettingsRecordNo, store::LessonRecord(), &error);
 }
 
 void click(QWidget* window, QWidget* area) {
@@ -250,11 +205,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(drive.filePath("cvglim/av"));
     const QString lesson = drive.filePath("cvglim/av/A-0.mpg");
     const QString cut = drive.filePath("cvglim/av/A-1.mpg");
-    if (!makeLesson(lesson, kSeconds) || !makeLesson(cut, 1)) {
+    if (!player::testing::makeLessonVideo(lesson, kSeconds, QSize(640, 480), 3, 15) ||
+        !player::testing::makeLessonVideo(cut, 1, QSize(640, 480), 3, 15)) {
         std::fprintf(stderr, "cannot make the lesson videos (ffmpeg)\n");
         return 1;
     }
-    writeIndex({"A-0", "A-1"});
+    bench::writeLessonIndex({"A-0", "A-1"});
 
     Viewer viewer;
     viewer.screen->lessonList->setListPosition(0);

@@ -25,6 +25,7 @@
 
 #include "app/screens.h"
 #include "bench/support/clocks.h"
+#include "bench/support/lesson_index.h"
 #include "media/gst_media_engine.h"
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
@@ -68,20 +69,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void writeIndex(const QStringList& codes) {
-    QFile::remove(platform::findPath(store::kIndexPath));
-    store::RecordFile index;
-    QString error;
-    index.open(store::kIndexPath, &error);
-    for (int i = 0; i < codes.size(); ++i) {
-        store::LessonRecord made;
-        made.setField(store::Field::Code, codes[i]);
-        made.setField(store::Field::Description, "Lesson " + codes[i]);
-        index.write(i + 1, made, &error);
-    }
-    index.write(store::kSettingsRecordNo, store::LessonRecord(), &error);
-}
-
 void click(QWidget* window, QWidget* area) {
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       area->mapTo(window, area->rect().center()));
@@ -114,7 +101,7 @@ struct Viewer {
 void autoAdvanceRun() {
     QStringList codes;
     for (int i = 0; i < kLessons; ++i) codes << QStringLiteral("L-%1").arg(i);
-    writeIndex(codes);
+    bench::writeLessonIndex(codes);
     player::ScriptedPlayer* scripted = nullptr;
     Viewer viewer([&](QWidget* window) -> std::unique_ptr<player::VideoPlayer> {
         auto made = std::make_unique<player::ScriptedPlayer>(window);
@@ -159,7 +146,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the lesson video (ffmpeg)\n");
         return 1;
     }
-    writeIndex({"A-0", "M-1"});  // M-1 has no video
+    bench::writeLessonIndex({"A-0", "M-1"});  // M-1 has no video
 
     // The minimal program: the same player on a plain window, the same wait.
     QWidget window;

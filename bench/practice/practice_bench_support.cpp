@@ -20,8 +20,10 @@
 #include <string>
 
 #include "bench/support/clocks.h"
+#include "bench/support/lesson_index.h"
 #include "media/gst_media_engine.h"
 #include "platform/paths.h"
+#include "player/headless_media.h"
 #include "player/video_player.h"
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
@@ -144,20 +146,7 @@ BenchLibrary::BenchLibrary() {
 }
 
 void BenchLibrary::writeIndex(const QStringList& codes) const {
-    QFile::remove(platform::findPath(store::kIndexPath));
-    store::RecordFile index;
-    QString error;
-    if (!index.open(store::kIndexPath, &error)) {
-        std::fprintf(stderr, "cannot write the lesson index: %s\n", qPrintable(error));
-        return;
-    }
-    for (int i = 0; i < codes.size(); ++i) {
-        store::LessonRecord made;
-        made.setField(store::Field::Code, codes[i]);
-        made.setField(store::Field::Description, "Lesson " + codes[i]);
-        index.write(i + 1, made, &error);
-    }
-    index.write(store::kSettingsRecordNo, store::LessonRecord(), &error);
+    writeLessonIndex(codes);
 }
 
 QString BenchLibrary::lessonFile(const QString& code) const {
@@ -165,40 +154,8 @@ QString BenchLibrary::lessonFile(const QString& code) const {
 }
 
 bool BenchLibrary::makeLesson(const QString& code, QSize size, int seconds) const {
-    QString ffmpeg = qEnvironmentVariable("STEPVIEW_FFMPEG");
-    if (ffmpeg.isEmpty()) ffmpeg = QStringLiteral("ffmpeg");
-    const QString length = QString::number(seconds);
-    const QString shape = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-    const QStringList args = {"-loglevel",
-                              "error",
-                              "-y",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "testsrc=duration=" + length + ":size=" + shape + ":rate=25",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=frequency=440:duration=" + length,
-                              "-c:v",
-                              "mpeg1video",
-                              "-q:v",
-                              "4",
-                              "-g",
-                              "12",
-                              "-c:a",
-                              "mp2",
-                              "-f",
-                              "mpeg",
-                              lessonFile(code)};
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(ffmpeg, args);
-    const bool made = process.waitForFinished(120000) &&
-                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!made)
-        std::fprintf(stderr, "cannot make %s with %s\n", qPrintable(lessonFile(code)),
-                     qPrintable(ffmpeg));
+    const bool made = player::testing::makeLessonVideo(lessonFile(code), seconds, size, 4, 12);
+    if (!made) std::fprintf(stderr, "cannot make %s with ffmpeg\n", qPrintable(lessonFile(code)));
     return made;
 }
 
