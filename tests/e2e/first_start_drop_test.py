@@ -58,15 +58,7 @@ def click(window, x, y):
 def environment(drive, work):
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, 0o700, exist_ok=True)
-    env = dict(os.environ)
-    env.pop("WAYLAND_DISPLAY", None)
-    env.update({
-        "STEPVIEW_DRIVE_C": drive,
-        "QT_QPA_PLATFORM": "xcb",
-        "XDG_RUNTIME_DIR": runtime,
-        "GST_PLUGIN_FEATURE_RANK": env.get("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX"),
-    })
-    return env
+    return e2e.program_environment(drive, runtime)
 
 
 def first_start(programs, work, artifacts):

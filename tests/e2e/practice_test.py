@@ -707,16 +707,8 @@ def main():
     cache = os.path.join(work, "cache")
     runtime = os.path.join(work, "runtime")
     os.mkdir(runtime, 0o700)
-    env = dict(os.environ)
-    env.pop("WAYLAND_DISPLAY", None)
     # The practice copies (and GStreamer's plugin registry) go to a cache of the test's own.
-    env.update({
-        "STEPVIEW_DRIVE_C": drive,
-        "XDG_CACHE_HOME": cache,
-        "QT_QPA_PLATFORM": "xcb",
-        "XDG_RUNTIME_DIR": runtime,
-        "GST_PLUGIN_FEATURE_RANK": env.get("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX"),
-    })
+    env = e2e.program_environment(drive, runtime, XDG_CACHE_HOME=cache)
     problems = []
     try:
         os.makedirs(drive)

@@ -309,6 +309,21 @@ def start_build(build, screen, programs, artifacts, env, visit_info):
     return problems
 
 
+def program_environment(drive, runtime, **more):
+    """The environment the installed programs run in here: the library's drive root, the X
+    platform, a private runtime folder and a sink that discards the sound; more adds to it."""
+    env = dict(os.environ)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.update({
+        "STEPVIEW_DRIVE_C": drive,
+        "QT_QPA_PLATFORM": "xcb",
+        "XDG_RUNTIME_DIR": runtime,
+        "GST_PLUGIN_FEATURE_RANK": env.get("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX"),
+    })
+    env.update(more)
+    return env
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--screen", required=True, choices=sorted(RULE))
@@ -330,14 +345,7 @@ def main():
     become_subreaper()
     runtime = tempfile.mkdtemp(prefix="stepview-e2e-runtime.")
     os.chmod(runtime, 0o700)
-    env = dict(os.environ)
-    env.pop("WAYLAND_DISPLAY", None)
-    env.update({
-        "STEPVIEW_DRIVE_C": os.path.abspath(args.drive),
-        "QT_QPA_PLATFORM": "xcb",
-        "XDG_RUNTIME_DIR": runtime,
-        "GST_PLUGIN_FEATURE_RANK": env.get("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX"),
-    })
+    env = program_environment(os.path.abspath(args.drive), runtime)
 
     problems = []
     try:

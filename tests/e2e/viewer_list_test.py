@@ -93,14 +93,7 @@ def main():
     shutil.copytree(args.drive, drive)
     runtime = os.path.join(work, "runtime")
     os.mkdir(runtime, 0o700)
-    env = dict(os.environ)
-    env.pop("WAYLAND_DISPLAY", None)
-    env.update({
-        "STEPVIEW_DRIVE_C": drive,
-        "QT_QPA_PLATFORM": "xcb",
-        "XDG_RUNTIME_DIR": runtime,
-        "GST_PLUGIN_FEATURE_RANK": env.get("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX"),
-    })
+    env = e2e.program_environment(drive, runtime)
     try:
         problems = run_case(args.build, args.programs, drive, args.artifacts, env)
     finally:
