@@ -54,16 +54,17 @@ struct Grab {
     GstElement* pipeline = nullptr;
     GstElement* videoSink = nullptr;
     std::mutex mutex;
-    GstPad* videoPad = nullptr;     // the decoded video pad linked to the frame sink
-    GstElement* demuxer = nullptr;  // the first container demuxer
-    bool sawPicture = false;        // a picture format met on the way
+    GstPad* videoPad = nullptr;      // the decoded video pad linked to the frame sink
+    GstElement* typefind = nullptr;  // what tells the kind of the file
+    bool demuxed = false;            // a container demuxer came after it
+    bool sawPicture = false;         // a picture format met on the way
     bool hasSound = false;
 
     ~Grab() {
         // Stopped first: no callback runs after this.
         if (pipeline) gst_element_set_state(pipeline, GST_STATE_NULL);
         if (videoPad) gst_object_unref(videoPad);
-        if (demuxer) gst_object_unref(demuxer);
+        if (typefind) gst_object_unref(typefind);
         if (pipeline) gst_object_unref(pipeline);
     }
 };
@@ -123,10 +124,15 @@ void lastStream(GstElement* decoder, gpointer data) {
 }
 
 void noteElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
-    if (!classHas(element, "Demux") || classHas(element, "Metadata")) return;
     auto* grab = static_cast<Grab*>(data);
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const bool typefind =
+        factory &&
+        g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind") == 0;
+    const bool demuxer = classHas(element, "Demux") && !classHas(element, "Metadata");
     const std::lock_guard lock(grab->mutex);
-    if (!grab->demuxer) grab->demuxer = GST_ELEMENT(gst_object_ref(element));
+    if (typefind && !grab->typefind) grab->typefind = GST_ELEMENT(gst_object_ref(element));
+    if (demuxer && grab->typefind) grab->demuxed = true;
 }
 
 // Waits for the pipeline to settle after a state change or a seek; false with *problem set on
@@ -228,8 +234,11 @@ void learn(Grab& grab, FrameGrab& result) {
         }
         gst_object_unref(decoder);
     }
-    if (grab.demuxer) {
-        if (GstCaps* caps = sinkCaps(grab.demuxer)) {
+    // A pull-mode demuxer's sink pad carries no caps: the kind found is the container's.
+    if (grab.typefind && grab.demuxed) {
+        GstCaps* caps = nullptr;
+        g_object_get(grab.typefind, "caps", &caps, nullptr);
+        if (caps) {
             result.container = describe(caps);
             gst_caps_unref(caps);
         }
