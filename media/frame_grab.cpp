@@ -46,8 +46,8 @@ GstCaps* sinkCaps(GstElement* element) {
     return caps;
 }
 
-// The pipeline: the file's video decoded into a sink that converts the frame to RGBx with
-// square pixels and keeps it as its last sample; other streams end undecoded in sinks of their
+// The pipeline: the file's video decoded into a sink that converts the frame to RGBx and
+// keeps it as its last sample; other streams end undecoded in sinks of their
 // own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
 // The callbacks run on GStreamer's threads, hence the lock.
 struct Grab {
@@ -192,6 +192,18 @@ QImage imageOf(GstSample* sample) {
         image = QImage(map.data, width, height, width * 4, QImage::Format_RGBX8888).copy();
     }
     gst_buffer_unmap(buffer, &map);
+    // Pixels that are not square are made so here, which costs less than a scaler in the
+    // pipeline for the one frame: the width follows, as it is shown.
+    int parN = 1, parD = 1;
+    if (!image.isNull() &&
+        gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD) && parN > 0 &&
+        parD > 0 && parN != parD) {
+        const int shown =
+            int(gst_util_uint64_scale_round(guint64(width), guint64(parN), guint64(parD)));
+        if (shown > 0) {
+            image = image.scaled(shown, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
     return image;
 }
 
@@ -254,15 +266,13 @@ FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
     Grab grab;
     GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
     grab.videoSink = gst_parse_bin_from_description(
-        "videoconvert ! videoscale ! "
-        "capsfilter caps=video/x-raw,format=RGBx,pixel-aspect-ratio=1/1 ! "
+        "videoconvert ! capsfilter caps=video/x-raw,format=RGBx ! "
         "fakesink name=frame enable-last-sample=true sync=false",
         TRUE, nullptr);
     if (!decoder || !grab.videoSink) {
         if (decoder) gst_object_unref(decoder);
         if (grab.videoSink) gst_object_unref(grab.videoSink);
-        result.problem =
-            QStringLiteral("GStreamer lacks uridecodebin, videoconvert, videoscale or fakesink");
+        result.problem = QStringLiteral("GStreamer lacks uridecodebin, videoconvert or fakesink");
         return result;
     }
     grab.pipeline = gst_pipeline_new(nullptr);

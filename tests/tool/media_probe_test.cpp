@@ -63,6 +63,17 @@ TEST(MediaProbeTest, OneDecodingTellsWhatTheDiscovererTellsAndTakesTheFrameAtATh
     }
 }
 
+// A frame is shown with square pixels, as the viewer shows the video.
+TEST(MediaProbeTest, AFrameOfWidePixelsIsMadeWide) {
+    MediaProbe probe;
+    QImage frame;
+    QString problem;
+    const VideoFacts facts = probe.probeVideoWithFrame(media("wide-pixels.mp4"), &frame, &problem);
+    EXPECT_EQ(facts.problem, QString());
+    EXPECT_EQ(QSize(facts.width, facts.height), QSize(64, 48));
+    EXPECT_EQ(frame.size(), QSize(128, 48)) << problem.toStdString();
+}
+
 TEST(MediaProbeTest, WhatIsNoVideoIsRefusedWithTheDiscoverersReason) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
