@@ -130,6 +130,11 @@ void noteElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
         factory &&
         g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind") == 0;
     const bool demuxer = classHas(element, "Demux") && !classHas(element, "Metadata");
+    // For a frame or two a decoder's threads cost more to start than they save.
+    if (classHas(element, "Decoder") &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads")) {
+        g_object_set(element, "max-threads", 1, nullptr);
+    }
     const std::lock_guard lock(grab->mutex);
     if (typefind && !grab->typefind) grab->typefind = GST_ELEMENT(gst_object_ref(element));
     if (demuxer && grab->typefind) grab->demuxed = true;
