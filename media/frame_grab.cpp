@@ -228,40 +228,52 @@ GstElement* elementBehind(GstPad* pad) {
 
 // What the settled pipeline tells of the file, into result; plain where it all is known.
 void learn(Grab& grab, FrameGrab& result) {
-    const std::lock_guard lock(grab.mutex);
-    result.hasSound = grab.hasSound;
+    // What the callbacks noted, taken under the lock; GStreamer is asked without it.
+    GstPad* videoPad = nullptr;
+    GstElement* typefind = nullptr;
+    bool sawPicture = false;
+    {
+        const std::lock_guard lock(grab.mutex);
+        result.hasSound = grab.hasSound;
+        sawPicture = grab.sawPicture;
+        if (grab.videoPad) videoPad = GST_PAD(gst_object_ref(grab.videoPad));
+        if (grab.typefind && grab.demuxed) typefind = GST_ELEMENT(gst_object_ref(grab.typefind));
+    }
     gint64 duration = 0;
     const bool timed =
         gst_element_query_duration(grab.pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
     if (timed) result.durationMs = qint64(GstClockTime(duration) / GST_MSECOND);
-    if (!grab.videoPad) return;
-    if (GstCaps* caps = gst_pad_get_current_caps(grab.videoPad)) {
-        const GstStructure* structure = gst_caps_get_structure(caps, 0);
-        gst_structure_get_int(structure, "width", &result.width);
-        gst_structure_get_int(structure, "height", &result.height);
-        gst_caps_unref(caps);
-    }
     bool decoded = false;
-    if (GstElement* decoder = elementBehind(grab.videoPad)) {
-        decoded = classHas(decoder, "Decoder") && classHas(decoder, "Video");
-        if (GstCaps* caps = sinkCaps(decoder)) {
-            decoded = decoded && !capsNamed(caps, "image/");
-            result.codec = describe(caps);
+    if (videoPad) {
+        if (GstCaps* caps = gst_pad_get_current_caps(videoPad)) {
+            const GstStructure* structure = gst_caps_get_structure(caps, 0);
+            gst_structure_get_int(structure, "width", &result.width);
+            gst_structure_get_int(structure, "height", &result.height);
             gst_caps_unref(caps);
         }
-        gst_object_unref(decoder);
+        if (GstElement* decoder = elementBehind(videoPad)) {
+            decoded = classHas(decoder, "Decoder") && classHas(decoder, "Video");
+            if (GstCaps* caps = sinkCaps(decoder)) {
+                decoded = decoded && !capsNamed(caps, "image/");
+                result.codec = describe(caps);
+                gst_caps_unref(caps);
+            }
+            gst_object_unref(decoder);
+        }
+        gst_object_unref(videoPad);
     }
     // A pull-mode demuxer's sink pad carries no caps: the kind found is the container's.
-    if (grab.typefind && grab.demuxed) {
+    if (typefind) {
         GstCaps* caps = nullptr;
-        g_object_get(grab.typefind, "caps", &caps, nullptr);
+        g_object_get(typefind, "caps", &caps, nullptr);
         if (caps) {
             result.container = describe(caps);
             gst_caps_unref(caps);
         }
+        gst_object_unref(typefind);
     }
-    result.plain = timed && decoded && !grab.sawPicture && !result.codec.isEmpty() &&
-                   result.width > 0 && result.height > 0;
+    result.plain = timed && decoded && !sawPicture && !result.codec.isEmpty() && result.width > 0 &&
+                   result.height > 0;
 }
 
 }  // namespace
