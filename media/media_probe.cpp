@@ -1,12 +1,13 @@
 #include "media/media_probe.h"
 
+#include "media/frame_grab.h"
+
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
-#include <atomic>
 
 namespace stepview::media {
 
@@ -14,7 +15,8 @@ namespace {
 
 // How long GStreamer may take over one file before it counts as unreadable: generous, for a
 // loaded machine and a slow disk.
-constexpr GstClockTime kTimeout = 30 * GST_SECOND;
+constexpr int kTimeoutSeconds = 30;
+constexpr GstClockTime kTimeout = kTimeoutSeconds * GST_SECOND;
 
 QString uriOf(const QString& path) {
     return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
@@ -171,150 +173,44 @@ VideoFacts MediaProbe::probeVideo(const QString& path) {
     return facts;
 }
 
-namespace {
-
-// Waits for the pipeline to settle after a state change or a seek; false with *problem set on
-// an error or when it takes too long.
-bool settle(GstElement* pipeline, QString* problem) {
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, kTimeout, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-    gst_object_unref(bus);
-    if (!message) {
-        *problem = QStringLiteral("no frame decoded in %1 s").arg(kTimeout / GST_SECOND);
-        return false;
-    }
-    bool settled = true;
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        *problem = QStringLiteral("cannot be decoded: ") + takeMessage(error);
-        settled = false;
-    }
-    gst_message_unref(message);
-    return settled;
-}
-
-QImage imageOf(GstSample* sample) {
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer) return {};
-    const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    int width = 0, height = 0;
-    if (!gst_structure_get_int(structure, "width", &width) ||
-        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0) {
-        return {};
-    }
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
-    // Rows of RGBx are four bytes a pixel, so never padded.
-    QImage image;
-    if (map.size >= gsize(width) * gsize(height) * 4) {
-        image = QImage(map.data, width, height, width * 4, QImage::Format_RGBX8888).copy();
-    }
-    gst_buffer_unmap(buffer, &map);
-    return image;
-}
-
-// The frame grab: the file's video decoded into a sink that converts the frame to RGBx with
-// square pixels and keeps it as its last sample; other streams end undecoded in sinks of their
-// own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
-struct FrameGrab {
-    GstElement* pipeline = nullptr;
-    GstElement* videoSink = nullptr;
-    std::atomic<bool> videoLinked{false};
-};
-
-bool isVideo(GstCaps* caps) {
-    return caps && gst_caps_get_size(caps) > 0 &&
-           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw");
-}
-
-// Each stream the decoder exposes is linked: the first decoded video stream to the frame sink,
-// any other to a sink that takes it and does nothing.
-void linkStream(GstElement*, GstPad* pad, gpointer data) {
-    auto* grab = static_cast<FrameGrab*>(data);
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-    const bool video = isVideo(caps);
-    if (caps) gst_caps_unref(caps);
-    GstElement* target = nullptr;
-    if (video && !grab->videoLinked.exchange(true)) {
-        target = grab->videoSink;
-    } else {
-        target = gst_element_factory_make("fakesink", nullptr);
-        if (!target) return;
-        g_object_set(target, "async", FALSE, "sync", FALSE, nullptr);
-        gst_bin_add(GST_BIN(grab->pipeline), target);
-        gst_element_sync_state_with_parent(target);
-    }
-    GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
-    gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
-}
-
-// Only video is decoded: sound, subtitles and the like are exposed as they come.
-gboolean decodeVideoOnly(GstElement*, GstPad*, GstCaps* caps, gpointer) {
-    if (!caps || gst_caps_get_size(caps) == 0) return TRUE;
-    const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-    return !(g_str_has_prefix(name, "audio/") || g_str_has_prefix(name, "text/") ||
-             g_str_has_prefix(name, "subpicture/"));
-}
-
-}  // namespace
-
 QImage MediaProbe::frameAt(const QString& path, qint64 positionMs, QString* problem) {
     QString why;
-    QImage image;
     if (!initGStreamer(&why)) {
         if (problem) *problem = why;
         return {};
     }
-    FrameGrab grab;
-    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
-    grab.videoSink = gst_parse_bin_from_description(
-        "videoconvert ! videoscale ! "
-        "capsfilter caps=video/x-raw,format=RGBx,pixel-aspect-ratio=1/1 ! "
-        "fakesink name=frame enable-last-sample=true sync=false",
-        TRUE, nullptr);
-    if (!decoder || !grab.videoSink) {
-        if (decoder) gst_object_unref(decoder);
-        if (grab.videoSink) gst_object_unref(grab.videoSink);
-        if (problem) {
-            *problem = QStringLiteral(
-                "GStreamer lacks uridecodebin, videoconvert, videoscale or fakesink");
-        }
-        return {};
+    FrameGrab grab = grabFrame(uriOf(path), qMax<qint64>(positionMs, 0), kTimeoutSeconds);
+    if (grab.image.isNull() && problem) *problem = grab.problem;
+    return grab.image;
+}
+
+VideoFacts MediaProbe::probeVideoWithFrame(const QString& path, QImage* frame,
+                                           QString* frameProblem) {
+    *frame = QImage();
+    const QFileInfo file(path);
+    if (!file.isFile() || !state_->discoverer) return probeVideo(path);
+    FrameGrab grab = grabFrame(uriOf(path), -1, kTimeoutSeconds);
+    if (grab.plain) {
+        VideoFacts facts;
+        facts.durationMs = grab.durationMs;
+        facts.width = grab.width;
+        facts.height = grab.height;
+        facts.codec = grab.codec;
+        facts.container = grab.container;
+        facts.hasSound = grab.hasSound;
+        *frame = grab.image;
+        return facts;
     }
-    grab.pipeline = gst_pipeline_new(nullptr);
-    g_object_set(decoder, "uri", uriOf(path).toUtf8().constData(), nullptr);
-    gst_bin_add_many(GST_BIN(grab.pipeline), decoder, grab.videoSink, nullptr);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(linkStream), &grab);
-    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
-    gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
-    if (settle(grab.pipeline, &why)) {
-        if (positionMs > 0) {
-            gst_element_seek_simple(grab.pipeline, GST_FORMAT_TIME,
-                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                    gint64(positionMs) * GST_MSECOND);
-            settle(grab.pipeline, &why);  // a seek that fails leaves the first frame, which will do
-            why.clear();
-        }
-        if (GstElement* sink = gst_bin_get_by_name(GST_BIN(grab.videoSink), "frame")) {
-            GstSample* sample = nullptr;
-            g_object_get(sink, "last-sample", &sample, nullptr);
-            gst_object_unref(sink);
-            if (sample) {
-                image = imageOf(sample);
-                gst_sample_unref(sample);
-            }
-        }
-        if (image.isNull()) why = QStringLiteral("no frame could be decoded");
+    // Whatever the one decoding could not settle, the discoverer judges as ever; the frame
+    // already taken serves where it was taken at the same third.
+    const VideoFacts facts = probeVideo(path);
+    if (!facts.problem.isEmpty()) return facts;
+    if (!grab.image.isNull() && grab.durationMs == facts.durationMs) {
+        *frame = grab.image;
+    } else {
+        *frame = frameAt(path, facts.durationMs / 3, frameProblem);
     }
-    gst_element_set_state(grab.pipeline, GST_STATE_NULL);
-    gst_object_unref(grab.pipeline);
-    if (image.isNull() && problem) *problem = why;
-    return image;
+    return facts;
 }
 
 PictureFacts probePicture(const QString& path, QImage* image) {

@@ -39,6 +39,12 @@ public:
     // Asks GStreamer what the file holds. Only a plain file (or a link to one) is opened.
     VideoFacts probeVideo(const QString& path);
 
+    // For a video that comes with no picture: what the file holds, as probeVideo tells it,
+    // and in *frame its frame at a third of its duration, both from one decoding of the file
+    // where GStreamer makes that possible. When the file is a video but no frame can be had,
+    // *frame is null and *frameProblem says why.
+    VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* frameProblem);
+
     // The frame shown at positionMs, decoded; a null image with *problem set when there is
     // none to be had.
     QImage frameAt(const QString& path, qint64 positionMs, QString* problem);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <utility>
 
 #include "store/file_error.h"
 #include "store/host_path.h"
@@ -89,7 +90,14 @@ bool LessonIntake::prepare(const LessonSource& source, bool stage, QString* erro
     source_ = source;
     picture_.discard();
     video_.discard();
-    videoFacts_ = probe_.probeVideo(source.video);
+    frame_ = QImage();
+    frameProblem_.clear();
+    // A video staged with no picture is decoded once for its check and its frame together.
+    if (stage && source.picture.isEmpty()) {
+        videoFacts_ = probe_.probeVideoWithFrame(source.video, &frame_, &frameProblem_);
+    } else {
+        videoFacts_ = probe_.probeVideo(source.video);
+    }
     if (!videoFacts_.problem.isEmpty())
         return fail(error, fileError(source.video, videoFacts_.problem));
     if (!source.picture.isEmpty()) {
@@ -115,12 +123,11 @@ bool LessonIntake::stagePicture(QString* error) {
         if (facts.isJpeg)
             return picture_.copyFrom(source_.picture, error) && picture_.finish(error);
     } else {
-        QString problem;
-        image = probe_.frameAt(source_.video, videoFacts_.durationMs / 3, &problem);
+        image = std::exchange(frame_, QImage());
         if (image.isNull()) {
             return fail(error, fileError(source_.video, QStringLiteral("no picture can be made "
                                                                        "from it: ") +
-                                                            problem));
+                                                            frameProblem_));
         }
     }
     if (!picture_.create(error)) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,9 @@ private:
     media::MediaProbe& probe_;
     LessonSource source_;
     media::VideoFacts videoFacts_;
+    // The frame that becomes the picture of a lesson given none, until it is staged.
+    QImage frame_;
+    QString frameProblem_;
     store::StagedMedia picture_;
     store::StagedMedia video_;
 };

@@ -1,0 +1,332 @@
+#include "media/frame_grab.h"
+
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace stepview::media {
+
+namespace {
+
+QString takeMessage(GError* error) {
+    if (!error) return QStringLiteral("unknown failure");
+    const QString message = QString::fromUtf8(error->message);
+    g_error_free(error);
+    return message;
+}
+
+bool classHas(GstElement* element, const char* word) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass =
+        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    return klass && std::strstr(klass, word);
+}
+
+bool capsNamed(GstCaps* caps, const char* prefix) {
+    return caps && gst_caps_get_size(caps) > 0 &&
+           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), prefix);
+}
+
+QString describe(GstCaps* caps) {
+    if (!caps) return {};
+    gchar* description = gst_pb_utils_get_codec_description(caps);
+    const QString text = QString::fromUtf8(description ? description : "");
+    g_free(description);
+    return text;
+}
+
+// The caps on an element's sink pad, or null.
+GstCaps* sinkCaps(GstElement* element) {
+    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    if (!pad) return nullptr;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gst_object_unref(pad);
+    return caps;
+}
+
+// The pipeline: the file's video decoded into a sink that converts the frame to RGBx and
+// keeps it as its last sample; other streams end undecoded in sinks of their
+// own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
+// The callbacks run on GStreamer's threads, hence the lock.
+struct Grab {
+    GstElement* pipeline = nullptr;
+    GstElement* videoSink = nullptr;
+    std::mutex mutex;
+    GstPad* videoPad = nullptr;      // the decoded video pad linked to the frame sink
+    GstElement* typefind = nullptr;  // what tells the kind of the file
+    bool demuxed = false;            // a container demuxer came after it
+    bool sawPicture = false;         // a picture format met on the way
+    bool hasSound = false;
+
+    ~Grab() {
+        // Stopped first: no callback runs after this.
+        if (pipeline) gst_element_set_state(pipeline, GST_STATE_NULL);
+        if (videoPad) gst_object_unref(videoPad);
+        if (typefind) gst_object_unref(typefind);
+        if (pipeline) gst_object_unref(pipeline);
+    }
+};
+
+// Each stream the decoder exposes is linked: the first decoded video stream to the frame sink,
+// any other to a sink that takes it and does nothing.
+void linkStream(GstElement*, GstPad* pad, gpointer data) {
+    auto* grab = static_cast<Grab*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const bool video = capsNamed(caps, "video/x-raw");
+    const bool sound = capsNamed(caps, "audio/");
+    if (caps) gst_caps_unref(caps);
+    GstElement* target = nullptr;
+    {
+        const std::lock_guard lock(grab->mutex);
+        grab->hasSound = grab->hasSound || sound;
+        if (video && !grab->videoPad) {
+            grab->videoPad = GST_PAD(gst_object_ref(pad));
+            target = grab->videoSink;
+        }
+    }
+    if (!target) {
+        target = gst_element_factory_make("fakesink", nullptr);
+        if (!target) return;
+        g_object_set(target, "async", FALSE, "sync", FALSE, nullptr);
+        gst_bin_add(GST_BIN(grab->pipeline), target);
+        gst_element_sync_state_with_parent(target);
+    }
+    GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+// Only video is decoded: sound, subtitles and the like are exposed as they come.
+gboolean decodeVideoOnly(GstElement*, GstPad*, GstCaps* caps, gpointer data) {
+    if (!caps || gst_caps_get_size(caps) == 0) return TRUE;
+    if (capsNamed(caps, "image/")) {
+        auto* grab = static_cast<Grab*>(data);
+        const std::lock_guard lock(grab->mutex);
+        grab->sawPicture = true;
+    }
+    return !(capsNamed(caps, "audio/") || capsNamed(caps, "text/") ||
+             capsNamed(caps, "subpicture/"));
+}
+
+// All streams exposed and none of them decoded video: the frame sink would wait for ever.
+void lastStream(GstElement* decoder, gpointer data) {
+    auto* grab = static_cast<Grab*>(data);
+    {
+        const std::lock_guard lock(grab->mutex);
+        if (grab->videoPad) return;
+    }
+    gst_element_post_message(
+        decoder, gst_message_new_application(GST_OBJECT(decoder),
+                                             gst_structure_new_empty("no-video-stream")));
+}
+
+void noteElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    auto* grab = static_cast<Grab*>(data);
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const bool typefind =
+        factory &&
+        g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind") == 0;
+    const bool demuxer = classHas(element, "Demux") && !classHas(element, "Metadata");
+    // For a frame or two a decoder's threads cost more to start than they save.
+    if (classHas(element, "Decoder") &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads")) {
+        g_object_set(element, "max-threads", 1, nullptr);
+    }
+    const std::lock_guard lock(grab->mutex);
+    if (typefind && !grab->typefind) grab->typefind = GST_ELEMENT(gst_object_ref(element));
+    if (demuxer && grab->typefind) grab->demuxed = true;
+}
+
+// Waits for the pipeline to settle after a state change or a seek; false with *problem set on
+// an error or when it takes too long. A plug-in found missing meanwhile sets *missing.
+bool settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem) {
+    GstBus* bus = gst_element_get_bus(pipeline);
+    const gint64 deadline = g_get_monotonic_time() + gint64(timeoutSeconds) * G_USEC_PER_SEC;
+    bool settled = false;
+    const auto wanted = GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR |
+                                       GST_MESSAGE_ELEMENT | GST_MESSAGE_APPLICATION);
+    for (;;) {
+        const gint64 left = deadline - g_get_monotonic_time();
+        GstMessage* message =
+            left > 0 ? gst_bus_timed_pop_filtered(bus, GstClockTime(left) * GST_USECOND, wanted)
+                     : nullptr;
+        if (!message) {
+            *problem = QStringLiteral("no frame decoded in %1 s").arg(timeoutSeconds);
+            break;
+        }
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_ELEMENT) {
+            if (gst_is_missing_plugin_message(message)) *missing = true;
+            gst_message_unref(message);
+            continue;
+        }
+        if (type == GST_MESSAGE_APPLICATION) {
+            *problem = QStringLiteral("no video stream");
+        } else if (type == GST_MESSAGE_ERROR) {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            *problem = QStringLiteral("cannot be decoded: ") + takeMessage(error);
+        } else {
+            settled = true;
+        }
+        gst_message_unref(message);
+        break;
+    }
+    gst_object_unref(bus);
+    return settled;
+}
+
+QImage imageOf(GstSample* sample) {
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer) return {};
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    int width = 0, height = 0;
+    if (!gst_structure_get_int(structure, "width", &width) ||
+        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0) {
+        return {};
+    }
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
+    // Rows of RGBx are four bytes a pixel, so never padded.
+    QImage image;
+    if (map.size >= gsize(width) * gsize(height) * 4) {
+        image = QImage(map.data, width, height, width * 4, QImage::Format_RGBX8888).copy();
+    }
+    gst_buffer_unmap(buffer, &map);
+    // Pixels that are not square are made so here, which costs less than a scaler in the
+    // pipeline for the one frame: the width follows, as it is shown.
+    int parN = 1, parD = 1;
+    if (!image.isNull() &&
+        gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD) && parN > 0 &&
+        parD > 0 && parN != parD) {
+        const int shown =
+            int(gst_util_uint64_scale_round(guint64(width), guint64(parN), guint64(parD)));
+        if (shown > 0) {
+            image = image.scaled(shown, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    return image;
+}
+
+// The element whose source pad a (ghost) pad stands for: the video decoder, for a decoded pad.
+GstElement* elementBehind(GstPad* pad) {
+    GstPad* inner = GST_PAD(gst_object_ref(pad));
+    while (GST_IS_GHOST_PAD(inner)) {
+        GstPad* target = gst_ghost_pad_get_target(GST_GHOST_PAD(inner));
+        gst_object_unref(inner);
+        if (!target) return nullptr;
+        inner = target;
+    }
+    GstElement* element = gst_pad_get_parent_element(inner);
+    gst_object_unref(inner);
+    return element;
+}
+
+// What the settled pipeline tells of the file, into result; plain where it all is known.
+void learn(Grab& grab, FrameGrab& result) {
+    // What the callbacks noted, taken under the lock; GStreamer is asked without it.
+    GstPad* videoPad = nullptr;
+    GstElement* typefind = nullptr;
+    bool sawPicture = false;
+    {
+        const std::lock_guard lock(grab.mutex);
+        result.hasSound = grab.hasSound;
+        sawPicture = grab.sawPicture;
+        if (grab.videoPad) videoPad = GST_PAD(gst_object_ref(grab.videoPad));
+        if (grab.typefind && grab.demuxed) typefind = GST_ELEMENT(gst_object_ref(grab.typefind));
+    }
+    gint64 duration = 0;
+    const bool timed =
+        gst_element_query_duration(grab.pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
+    if (timed) result.durationMs = qint64(GstClockTime(duration) / GST_MSECOND);
+    bool decoded = false;
+    if (videoPad) {
+        if (GstCaps* caps = gst_pad_get_current_caps(videoPad)) {
+            const GstStructure* structure = gst_caps_get_structure(caps, 0);
+            gst_structure_get_int(structure, "width", &result.width);
+            gst_structure_get_int(structure, "height", &result.height);
+            gst_caps_unref(caps);
+        }
+        if (GstElement* decoder = elementBehind(videoPad)) {
+            decoded = classHas(decoder, "Decoder") && classHas(decoder, "Video");
+            if (GstCaps* caps = sinkCaps(decoder)) {
+                decoded = decoded && !capsNamed(caps, "image/");
+                result.codec = describe(caps);
+                gst_caps_unref(caps);
+            }
+            gst_object_unref(decoder);
+        }
+        gst_object_unref(videoPad);
+    }
+    // A pull-mode demuxer's sink pad carries no caps: the kind found is the container's.
+    if (typefind) {
+        GstCaps* caps = nullptr;
+        g_object_get(typefind, "caps", &caps, nullptr);
+        if (caps) {
+            result.container = describe(caps);
+            gst_caps_unref(caps);
+        }
+        gst_object_unref(typefind);
+    }
+    result.plain = timed && decoded && !sawPicture && !result.codec.isEmpty() && result.width > 0 &&
+                   result.height > 0;
+}
+
+}  // namespace
+
+FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
+    FrameGrab result;
+    Grab grab;
+    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
+    grab.videoSink = gst_parse_bin_from_description(
+        "videoconvert ! capsfilter caps=video/x-raw,format=RGBx ! "
+        "fakesink name=frame enable-last-sample=true sync=false",
+        TRUE, nullptr);
+    if (!decoder || !grab.videoSink) {
+        if (decoder) gst_object_unref(decoder);
+        if (grab.videoSink) gst_object_unref(grab.videoSink);
+        result.problem = QStringLiteral("GStreamer lacks uridecodebin, videoconvert or fakesink");
+        return result;
+    }
+    grab.pipeline = gst_pipeline_new(nullptr);
+    g_object_set(decoder, "uri", uri.toUtf8().constData(), nullptr);
+    g_signal_connect(grab.pipeline, "deep-element-added", G_CALLBACK(noteElement), &grab);
+    gst_bin_add_many(GST_BIN(grab.pipeline), decoder, grab.videoSink, nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(linkStream), &grab);
+    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), &grab);
+    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(lastStream), &grab);
+    gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
+    bool missing = false;
+    QString why;
+    if (settle(grab.pipeline, timeoutSeconds, &missing, &why)) {
+        learn(grab, result);
+        if (positionMs < 0) positionMs = result.durationMs / 3;
+        if (positionMs > 0) {
+            gst_element_seek_simple(grab.pipeline, GST_FORMAT_TIME,
+                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                    gint64(positionMs) * GST_MSECOND);
+            // A seek that fails leaves the first frame, which will do.
+            QString ignored;
+            settle(grab.pipeline, timeoutSeconds, &missing, &ignored);
+        }
+        if (GstElement* sink = gst_bin_get_by_name(GST_BIN(grab.videoSink), "frame")) {
+            GstSample* sample = nullptr;
+            g_object_get(sink, "last-sample", &sample, nullptr);
+            gst_object_unref(sink);
+            if (sample) {
+                result.image = imageOf(sample);
+                gst_sample_unref(sample);
+            }
+        }
+        if (result.image.isNull()) why = QStringLiteral("no frame could be decoded");
+    }
+    result.plain = result.plain && !missing && !result.image.isNull();
+    if (result.image.isNull()) result.problem = why;
+    return result;
+}
+
+}  // namespace stepview::media

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "media/frame_grab.h"
+#include "media/media_probe.h"
+
+using stepview::media::MediaProbe;
+using stepview::media::VideoFacts;
+
+namespace {
+
+QString media(const char* name) {
+    return QStringLiteral(STEPVIEW_TOOL_MEDIA "/") + QLatin1String(name);
+}
+
+QString uriOf(const QString& path) {
+    return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+}
+
+// A video given no picture is decoded once for its facts and its frame: the facts are the
+// discoverer's, the frame the one at a third of the video.
+TEST(MediaProbeTest, OneDecodingTellsWhatTheDiscovererTellsAndTakesTheFrameAtAThird) {
+    MediaProbe probe;
+    // A seek in an MPEG program stream lands on the I-frame before it, here the first frame.
+    const struct {
+        const char* name;
+        bool seeksToTheFrame;
+    } videos[] = {{"lesson.mpg", false}, {"lesson.mp4", true}, {"lesson.webm", true}};
+    for (const auto& [name, seeksToTheFrame] : videos) {
+        SCOPED_TRACE(name);
+        const QString path = media(name);
+        const VideoFacts discovered = probe.probeVideo(path);
+        ASSERT_EQ(discovered.problem, QString());
+        QImage frame;
+        QString frameProblem;
+        const VideoFacts facts = probe.probeVideoWithFrame(path, &frame, &frameProblem);
+        EXPECT_EQ(facts.problem, QString());
+        EXPECT_EQ(facts.durationMs, discovered.durationMs);
+        EXPECT_EQ(facts.width, discovered.width);
+        EXPECT_EQ(facts.height, discovered.height);
+        EXPECT_EQ(facts.codec, discovered.codec);
+        EXPECT_EQ(facts.container, discovered.container);
+        EXPECT_EQ(facts.hasSound, discovered.hasSound);
+        ASSERT_FALSE(frame.isNull()) << frameProblem.toStdString();
+        EXPECT_EQ(frame.size(), QSize(64, 48));
+
+        QString problem;
+        const QImage third = probe.frameAt(path, discovered.durationMs / 3, &problem);
+        ASSERT_FALSE(third.isNull()) << problem.toStdString();
+        EXPECT_EQ(frame, third);
+        if (seeksToTheFrame) {
+            EXPECT_NE(frame, probe.frameAt(path, 0, &problem));
+        }
+
+        // Taken by the one decoding, not by the discoverer and a second decoding after it.
+        const stepview::media::FrameGrab grab = stepview::media::grabFrame(uriOf(path), -1, 30);
+        EXPECT_TRUE(grab.plain) << grab.problem.toStdString();
+        EXPECT_EQ(grab.image, frame);
+    }
+}
+
+// A frame is shown with square pixels, as the viewer shows the video.
+TEST(MediaProbeTest, AFrameOfWidePixelsIsMadeWide) {
+    MediaProbe probe;
+    QImage frame;
+    QString problem;
+    const VideoFacts facts = probe.probeVideoWithFrame(media("wide-pixels.mp4"), &frame, &problem);
+    EXPECT_EQ(facts.problem, QString());
+    EXPECT_EQ(QSize(facts.width, facts.height), QSize(64, 48));
+    EXPECT_EQ(frame.size(), QSize(128, 48)) << problem.toStdString();
+}
+
+TEST(MediaProbeTest, WhatIsNoVideoIsRefusedWithTheDiscoverersReason) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile empty(folder.filePath(QStringLiteral("empty.mpg")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.mpg")));
+
+    MediaProbe probe;
+    const QString cases[] = {media("sound.mpg"),
+                             media("picture.jpg"),
+                             media("picture.png"),
+                             media("notes.txt"),
+                             empty.fileName(),
+                             folder.filePath(QStringLiteral("folder.mpg")),
+                             folder.filePath(QStringLiteral("missing.mpg"))};
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        const QString refusal = probe.probeVideo(path).problem;
+        EXPECT_FALSE(refusal.isEmpty());
+        QImage frame;
+        QString frameProblem;
+        EXPECT_EQ(probe.probeVideoWithFrame(path, &frame, &frameProblem).problem, refusal);
+        EXPECT_TRUE(frame.isNull());
+    }
+}
+
+// A file with sound only ends the frame's decoding as soon as its streams are known.
+TEST(MediaProbeTest, NoFrameIsWaitedForFromSoundOnly) {
+    MediaProbe probe;
+    QString problem;
+    EXPECT_TRUE(probe.frameAt(media("sound.mpg"), 0, &problem).isNull());
+    EXPECT_EQ(problem, QStringLiteral("no video stream"));
+}
+
+}  // namespace
