@@ -100,6 +100,8 @@ constexpr int kDefaultBatchLimit = 64;
 // Copying goes on into a batch for about this long; a batch is entered at least this often.
 constexpr qint64 kBatchMs = 1000;
 int batchLimit = kDefaultBatchLimit;
+// A limit set from outside is exact: the batch is not also cut by time.
+bool timedBatches = true;
 
 // A file of the batch under way: the line said for it once the batch is entered, and the
 // lesson staged for it (none for a file skipped).
@@ -118,6 +120,7 @@ QString takenLine(const ImportItem& item) {
 
 void setImportBatchLimit(int lessons) {
     batchLimit = lessons > 0 ? qMin(lessons, kDefaultBatchLimit) : kDefaultBatchLimit;
+    timedBatches = lessons <= 0;
 }
 
 int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -180,8 +183,8 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                 batch.push_back({at, line, nullptr});
             }
         };
-        for (;
-             n < items.size() && staged < batchLimit && (staged == 0 || clock.elapsed() < kBatchMs);
+        for (; n < items.size() && staged < batchLimit &&
+               (staged == 0 || !timedBatches || clock.elapsed() < kBatchMs);
              ++n) {
             if (stopRequested()) {
                 stoppedAt = n;

@@ -25,7 +25,7 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
 
 // The most lessons an import takes in at once, their media flushed together and the index
 // replaced once for all (a batch also ends after about a second of copying). Tests make it
-// small; 0 restores the default.
+// small, and then exact: such a batch is not cut by time. 0 restores the default.
 void setImportBatchLimit(int lessons);
 
 // Removes a library that init made and nothing was added to since (its index exactly as init

@@ -75,7 +75,7 @@ TEST_F(ImportKillTest, KilledAtEveryStepAndAnyTime) {
         const char* batch;
         int steps;
     } wholeRuns[] = {
-        {"0", 3 + 1 + 1 + 6 + 1},  // staged each, synced, noted, placed each twice, entered
+        {"3", 3 + 1 + 1 + 6 + 1},  // staged each, synced, noted, placed each twice, entered
         {"2", kFirstBatchSteps + (1 + 1 + 1 + 2 + 1)},
     };
     for (const auto& run : wholeRuns) {
