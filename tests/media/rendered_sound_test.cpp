@@ -25,6 +25,7 @@
 #include "media/testing/sound_analysis.h"
 #include "numbered_video.h"
 #include "player/headless_media.h"
+#include "practice/count_in.h"
 #include "run_until.h"
 
 namespace stepview::media {
@@ -50,31 +51,14 @@ constexpr int kRate = SoundCapture::kRate;
 bool writeTone(const QString& path, double hz, int ms) {
     constexpr int rate = 22050;
     const int count = rate * ms / 1000;
-    QByteArray data;
-    const auto u32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        data.append(b, 4);
-    };
-    const auto u16 = [&](quint16 v) {
+    QByteArray samples;
+    for (int i = 0; i < count; ++i) {
         char b[2];
-        qToLittleEndian(v, b);
-        data.append(b, 2);
-    };
-    data.append("RIFF");
-    u32(quint32(36 + 2 * count));
-    data.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    data.append("data");
-    u32(quint32(2 * count));
-    for (int i = 0; i < count; ++i)
-        u16(quint16(qint16(std::lround(16000 * std::sin(2 * std::numbers::pi * hz * i / rate)))));
+        qToLittleEndian(qint16(std::lround(16000 * std::sin(2 * std::numbers::pi * hz * i / rate))),
+                        b);
+        samples.append(b, 2);
+    }
+    const QByteArray data = practice::wavFile(samples, rate);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
