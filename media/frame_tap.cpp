@@ -40,6 +40,38 @@ GstFlowReturn onPreroll(GstAppSink* sink, gpointer tap) {
 
 }  // namespace
 
+struct FrameTap::Format {
+    GstCaps* caps = nullptr;  // a reference, or null
+    GstVideoInfo info;
+    qint64 durationNs = 0;
+    QSize displaySize;
+
+    ~Format() {
+        if (caps) gst_caps_unref(caps);
+    }
+
+    // Reads caps unless they are the ones read last; false when they describe no video frame.
+    bool read(GstCaps* given) {
+        if (caps && (caps == given || gst_caps_is_equal(caps, given))) return true;
+        if (caps) gst_caps_unref(caps);
+        caps = nullptr;
+        if (!gst_video_info_from_caps(&info, given)) return false;
+        caps = gst_caps_ref(given);
+        durationNs = info.fps_n > 0 && info.fps_d > 0
+                         ? qint64(gst_util_uint64_scale(GST_SECOND, info.fps_d, info.fps_n))
+                         : 0;
+        int width = info.width;
+        if (info.par_n > 0 && info.par_d > 0)
+            width = int(gst_util_uint64_scale_round(info.width, info.par_n, info.par_d));
+        displaySize = QSize(width, info.height);
+        return true;
+    }
+};
+
+FrameTap::FrameTap() : format_(std::make_unique<Format>()) {}
+
+FrameTap::~FrameTap() = default;
+
 GstElement* FrameTap::makeSink(std::function<void()> waiting) {
     waiting_ = std::move(waiting);
     GError* error = nullptr;
@@ -70,14 +102,21 @@ void FrameTap::setGeneration(unsigned generation) {
 void FrameTap::deliver(GstSample* sample) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstCaps* caps = gst_sample_get_caps(sample);
+    if (!buffer || !caps) return;
     GstVideoInfo info;
-    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)) return;
+    Frame frame;
+    {
+        std::lock_guard lock(mutex_);
+        if (!format_->read(caps)) return;
+        info = format_->info;
+        frame.durationNs = format_->durationNs;
+        frame.displaySize = format_->displaySize;
+    }
     auto* mapped = new MappedFrame;
     if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
         delete mapped;
         return;
     }
-    Frame frame;
     frame.image = QImage(
         static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
         GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
@@ -90,14 +129,8 @@ void FrameTap::deliver(GstSample* sample) {
             segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts) : pts;
         streamNs = GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime) : qint64(pts);
     }
-    if (info.fps_n > 0 && info.fps_d > 0)
-        frame.durationNs = gst_util_uint64_scale(GST_SECOND, info.fps_d, info.fps_n);
-    else if (GST_BUFFER_DURATION_IS_VALID(buffer))
+    if (frame.durationNs == 0 && GST_BUFFER_DURATION_IS_VALID(buffer))
         frame.durationNs = qint64(GST_BUFFER_DURATION(buffer));
-    int width = info.width;
-    if (info.par_n > 0 && info.par_d > 0)
-        width = int(gst_util_uint64_scale_round(info.width, info.par_n, info.par_d));
-    frame.displaySize = QSize(width, info.height);
 
     bool wake = false;
     {

@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 typedef struct _GstElement GstElement;
@@ -24,7 +25,8 @@ public:
         unsigned generation = 0;
     };
 
-    FrameTap() = default;
+    FrameTap();
+    ~FrameTap();
     FrameTap(const FrameTap&) = delete;
     FrameTap& operator=(const FrameTap&) = delete;
 
@@ -62,6 +64,10 @@ private:
     qint64 startNs_ = 0;       // guarded by mutex_
     bool startKnown_ = false;  // guarded by mutex_
     Frame shown_;              // the engine's thread only
+    // The caps of the last frame delivered and what they say, read again only when they
+    // change; guarded by mutex_.
+    struct Format;
+    std::unique_ptr<Format> format_;
 };
 
 }  // namespace stepview::media

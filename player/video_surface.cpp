@@ -1,6 +1,7 @@
 #include "player/video_surface.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace stepview::player {
 
@@ -21,10 +22,19 @@ QRect VideoSurface::pictureRect() const {
     return target;
 }
 
+void paintBars(QPainter& painter, const QRect& area, const QRect& picture) {
+    if (picture.isEmpty()) {
+        painter.fillRect(area, Qt::black);
+        return;
+    }
+    for (const QRect& bar : QRegion(area).subtracted(QRegion(picture)))
+        painter.fillRect(bar, Qt::black);
+}
+
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect target = pictureRect();
-    if (target != rect()) painter.fillRect(rect(), Qt::black);
+    paintBars(painter, rect(), target);
     if (target.isEmpty()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, frame_);

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QPainter;
+
 namespace stepview::player {
 
 // The widget the video is painted on: it paints the latest frame it was given at the
@@ -30,5 +32,9 @@ private:
     QImage frame_;
     QSize displaySize_;
 };
+
+// Fills with black what of area lies outside picture (the bars beside or above and below it),
+// leaving the picture's own pixels to be painted once, by the frame.
+void paintBars(QPainter& painter, const QRect& area, const QRect& picture);
 
 }  // namespace stepview::player

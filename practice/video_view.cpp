@@ -6,6 +6,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include "player/video_surface.h"
 #include "practice/practice_keys.h"
 
 namespace stepview::practice {
@@ -55,8 +56,8 @@ void VideoView::setHelpVisible(bool visible) {
 
 void VideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     const QRect target = frameRect();
+    player::paintBars(painter, rect(), target);
     if (!target.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (mirrored_) {

@@ -1,7 +1,8 @@
 // CPU of a play on the media engine, printed only (process user + system time per second of
 // wall-clock play, medians of interleaved rounds):
 //  - a 5-second 640 x 480 MPEG-1 lesson played in the viewer at 1.0x, against
-//    gst-launch-1.0 playing the same file with playbin to an X window sink; each whole, and
+//    gst-launch-1.0 playing the same file with playbin to an X window sink, at the video's own
+//    size and scaled to the size the viewer shows it at; each whole, and
 //    each less the play of a 1-second cut of the lesson, which leaves the play without its
 //    start (the launcher's process start, the viewer's loading of the file);
 //  - the same lesson played by the engine into a plain window of the viewer's player size at
@@ -40,6 +41,7 @@
 #include "platform/testing/recording_services.h"
 #include "player/headless_media.h"
 #include "player/qt_video_player.h"
+#include "player/video_surface.h"
 #include "program/layout_profile.h"
 #include "program/program.h"
 #include "store/lesson_record.h"
@@ -113,10 +115,20 @@ Figure viewerPlay(Viewer& viewer, int position) {
 }
 
 // The whole run of gst-launch-1.0 on file, its CPU from the kernel's account of the child.
-Figure launcherPlay(const QString& file) {
+// With a picture size, the launcher scales the picture to it before the sink shows it, as
+// the viewer scales it to its player area.
+Figure launcherPlay(const QString& file, QSize picture = {}) {
     const QByteArray uri = "uri=" + QUrl::fromLocalFile(file).toEncoded();
-    const char* argv[] = {"gst-launch-1.0",        "-q",   "playbin", uri.constData(),
-                          "video-sink=ximagesink", nullptr};
+    const QByteArray sink = picture.isEmpty()
+                                ? QByteArray("video-sink=ximagesink")
+                                : QStringLiteral(
+                                      "video-sink=videoscale method=nearest-neighbour ! "
+                                      "video/x-raw,width=%1,height=%2 ! ximagesink")
+                                      .arg(picture.width())
+                                      .arg(picture.height())
+                                      .toLatin1();
+    const char* argv[] = {"gst-launch-1.0", "-q",   "playbin", uri.constData(),
+                          sink.constData(), nullptr};
     const double wall0 = wallSeconds();
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -137,8 +149,8 @@ Figure launcherPlay(const QString& file) {
 // at their proportions, as the player paints them.
 class FrameWindow : public QWidget {
 public:
-    FrameWindow() {
-        resize(705, 565);
+    explicit FrameWindow(QSize size) {
+        resize(size);
         engine_.setCallbacks({.changed = {},
                               .failed = [this] { done_ = true; },
                               .frame =
@@ -213,24 +225,31 @@ int main(int argc, char** argv) {
     bench::writeLessonIndex({"A-0", "A-1"});
 
     Viewer viewer;
-    viewer.screen->lessonList->setListPosition(0);
-    FrameWindow window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window is not shown\n");
-
     // One of each first, so that loading plug-ins falls outside the figures.
     viewerPlay(viewer, 0);
     viewerPlay(viewer, 1);
+    // The picture as large as the viewer's player area shows it.
+    auto* surface = viewer.screen->findChild<player::VideoSurface*>();
+    const QSize playerArea = surface ? surface->size() : QSize(705, 565);
+    const QSize picture = QSize(640, 480).scaled(playerArea, Qt::KeepAspectRatio);
+    std::printf("player area %dx%d%s\n", playerArea.width(), playerArea.height(),
+                surface ? "" : " (not found: assumed)");
+    FrameWindow window(playerArea);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window is not shown\n");
     launcherPlay(cut);
+    launcherPlay(cut, picture);
     window.play(lesson, 1.0);
 
     const QString loadBefore = loadAverage();
-    std::vector<Figure> inViewer, viewerCut, launcher, launcherCut, at1, atHalf;
+    std::vector<Figure> inViewer, viewerCut, launcher, launcherCut, scaled, scaledCut, at1, atHalf;
     for (int round = 0; round < kRounds; ++round) {
         inViewer.push_back(viewerPlay(viewer, 0));
         viewerCut.push_back(viewerPlay(viewer, 1));
         launcher.push_back(launcherPlay(lesson));
         launcherCut.push_back(launcherPlay(cut));
+        scaled.push_back(launcherPlay(lesson, picture));
+        scaledCut.push_back(launcherPlay(cut, picture));
         at1.push_back(window.play(lesson, 1.0));
         atHalf.push_back(window.play(lesson, 0.5));
     }
@@ -246,21 +265,35 @@ int main(int argc, char** argv) {
     const auto playOnly = [](const Figure& whole, const Figure& cut) {
         return (whole.cpu - cut.cpu) / std::max(whole.wall - cut.wall, 1e-3);
     };
-    std::vector<double> viewerOnly, launcherOnly, wholeRatio, onlyRatio;
+    std::vector<double> viewerOnly, launcherOnly, scaledOnly, wholeRatio, onlyRatio,
+        scaledWholeRatio, scaledOnlyRatio;
     for (int i = 0; i < kRounds; ++i) {
         viewerOnly.push_back(playOnly(inViewer[i], viewerCut[i]));
         launcherOnly.push_back(playOnly(launcher[i], launcherCut[i]));
+        scaledOnly.push_back(playOnly(scaled[i], scaledCut[i]));
         wholeRatio.push_back(inViewer[i].perSecond() / launcher[i].perSecond());
         onlyRatio.push_back(viewerOnly.back() / launcherOnly.back());
+        scaledWholeRatio.push_back(inViewer[i].perSecond() / scaled[i].perSecond());
+        scaledOnlyRatio.push_back(viewerOnly.back() / scaledOnly.back());
     }
+    const QByteArray scaledName = QStringLiteral("gst-launch-1.0 scaled to %1x%2")
+                                      .arg(picture.width())
+                                      .arg(picture.height())
+                                      .toLatin1();
+    print(scaledName.constData(), scaled);
     std::printf("  %-48s %.3f CPU-s per s\n", "viewer, play only (5-s run - 1-s run)",
                 median(viewerOnly));
     std::printf("  %-48s %.3f CPU-s per s\n", "gst-launch-1.0, play only (5-s run - 1-s run)",
                 median(launcherOnly));
+    std::printf("  %-48s %.3f CPU-s per s\n", "gst-launch-1.0 scaled, play only",
+                median(scaledOnly));
     std::printf("  viewer / gst-launch-1.0: whole runs %.2f, plays only %.2f\n", median(wholeRatio),
                 median(onlyRatio));
-    print("engine in a 705x565 window at 1.0x", at1);
-    print("engine in a 705x565 window at 0.5x (pitch kept)", atHalf);
+    std::printf(
+        "  viewer / gst-launch-1.0 scaled as the viewer: whole runs %.2f, plays only %.2f\n",
+        median(scaledWholeRatio), median(scaledOnlyRatio));
+    print("engine in a player-sized window at 1.0x", at1);
+    print("engine in a player-sized window at 0.5x (pitch kept)", atHalf);
     std::vector<double> halfOverOne;
     for (int i = 0; i < kRounds; ++i)
         halfOverOne.push_back(atHalf[i].perSecond() / at1[i].perSecond());
