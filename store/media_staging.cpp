@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/paths.h"
 #include "store/file_error.h"
@@ -159,24 +162,56 @@ bool StagedMedia::finish(QString* error) {
     return true;
 }
 
-bool StagedMedia::sync(QString* error) {
-    if (hostPath_.isEmpty()) return fail(error, QStringLiteral("no temporary media file"));
-    if (!file_ || !file_->isOpen()) return true;
-    bool ok = true;
-    QString reason;
+int StagedMedia::flushToDisk() {
 #ifdef Q_OS_UNIX
-    if (::fsync(file_->handle()) != 0) {
-        ok = false;
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
+    if (::fsync(file_->handle()) != 0) return errno;
 #endif
+    return 0;
+}
+
+bool StagedMedia::closeFlushed(int failure, QString* error) {
     file_->close();
-    if (!ok) {
+    if (failure != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(failure));
         const QString folder = mediaFolderHost();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
     }
     return true;
+}
+
+bool StagedMedia::sync(QString* error) {
+    if (hostPath_.isEmpty()) return fail(error, QStringLiteral("no temporary media file"));
+    if (!file_ || !file_->isOpen()) return true;
+    return closeFlushed(flushToDisk(), error);
+}
+
+bool StagedMedia::syncAll(const QList<StagedMedia*>& files, QString* error) {
+    QList<StagedMedia*> open;
+    for (StagedMedia* file : files) {
+        if (file->hostPath_.isEmpty())
+            return fail(error, QStringLiteral("no temporary media file"));
+        if (file->file_ && file->file_->isOpen()) open << file;
+    }
+    // A file system commits flushes that wait together in one go; one after another, each
+    // waits for a commit of its own. The threads do nothing but wait on the disk.
+    constexpr qsizetype kFlushers = 8;
+    std::vector<int> failures(size_t(open.size()), 0);
+    std::atomic<qsizetype> next{0};
+    const auto flushSome = [&] {
+        for (qsizetype at = next++; at < open.size(); at = next++)
+            failures[size_t(at)] = open[at]->flushToDisk();
+    };
+    {
+        std::vector<std::jthread> flushers;
+        for (qsizetype n = 1; n < qMin(kFlushers, open.size()); ++n)
+            flushers.emplace_back(flushSome);
+        flushSome();
+    }
+    bool ok = true;
+    for (qsizetype at = 0; at < open.size(); ++at)
+        ok = open[at]->closeFlushed(failures[size_t(at)], ok ? error : nullptr) && ok;
+    return ok;
 }
 
 bool StagedMedia::placeAs(const QString& windowsPath, QString* error) {

@@ -149,9 +149,9 @@ bool LessonIntake::enter(IndexImage& index, int slot, QString* error) {
 }
 
 bool syncLessons(const QList<LessonIntake*>& intakes, QString* error) {
-    for (LessonIntake* intake : intakes) {
-        if (!intake->sync(error)) return false;
-    }
+    QList<StagedMedia*> files;
+    for (LessonIntake* intake : intakes) files << intake->stagedMedia();
+    if (!StagedMedia::syncAll(files, error)) return false;
     passed(IntakeStep::Synced);
     return true;
 }

@@ -63,6 +63,9 @@ public:
     const media::VideoFacts& video() const { return videoFacts_; }
     const LessonSource& source() const { return source_; }
 
+    // The lesson's staged media files, for flushing them to disk with others.
+    QList<store::StagedMedia*> stagedMedia() { return {&picture_, &video_}; }
+
     // Puts the synced media in place under the lesson's names (the caller holds the lock and
     // has written the note), adding the host paths of the files put in place to placed.
     bool place(QStringList* placed, QString* error);
@@ -86,8 +89,8 @@ struct IntakeEntry {
     int slot = 0;
 };
 
-// Flushes the staged media of all the lessons to disk; false with the message of the first
-// that fails.
+// Flushes the staged media of all the lessons to disk, all at once; false with the message of
+// the first that fails.
 bool syncLessons(const QList<LessonIntake*>& intakes, QString* error);
 
 // Under the library lock, with the index loaded: puts the media of all the lessons in place
