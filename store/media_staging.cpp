@@ -214,8 +214,37 @@ bool StagedMedia::syncAll(const QList<StagedMedia*>& files, QString* error) {
     return ok;
 }
 
+MediaFolderNames::MediaFolderNames() : folder_(mediaFolderHost()) {
+    // Read as a name is looked for one by one, in the same order.
+    const QStringList entries = QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        names_.insert(entry);
+        const QString folded = entry.toCaseFolded();
+        if (!byFolded_.contains(folded)) byFolded_.insert(folded, entry);
+    }
+}
+
+QString MediaFolderNames::pathForWriting(const QString& windowsPath) const {
+    const QString name = windowsPath.mid(kMediaFolder.size());
+    if (!windowsPath.startsWith(kMediaFolder, Qt::CaseInsensitive) || name.isEmpty() ||
+        name.contains(u'\\') || name.contains(u'/') || name == u"." || name == u"..") {
+        return store::pathForWriting(windowsPath);
+    }
+    if (names_.contains(name)) return folder_ + u'/' + name;
+    return folder_ + u'/' + byFolded_.value(name.toCaseFolded(), name);
+}
+
 bool StagedMedia::placeAs(const QString& windowsPath, QString* error) {
-    const QString target = pathForWriting(windowsPath);
+    return placeAt(pathForWriting(windowsPath), error);
+}
+
+bool StagedMedia::placeAs(const QString& windowsPath, const MediaFolderNames& names,
+                          QString* error) {
+    return placeAt(names.pathForWriting(windowsPath), error);
+}
+
+bool StagedMedia::placeAt(const QString& target, QString* error) {
     if (hostPath_.isEmpty() || target.isEmpty()) {
         return fail(error, fileError(target, QStringLiteral("nothing to put in place")));
     }

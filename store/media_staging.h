@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,6 +16,21 @@
 // Several lessons can be taken in at once: their files are written, then flushed to disk
 // together (syncAll()), then put in place together, and the media folder flushed once.
 namespace stepview::store {
+
+// The names in MediaFolder, read once, for putting many files in place under the lock: the
+// host path for a media file's Windows path is found as pathForWriting() finds it (an
+// existing file whatever the letter case of its name), without reading the folder again for
+// each file. Files put in place meanwhile under other names do not change what it finds.
+class MediaFolderNames {
+public:
+    MediaFolderNames();
+    QString pathForWriting(const QString& windowsPath) const;
+
+private:
+    QString folder_;                    // the host path of MediaFolder, with no slash at the end
+    QSet<QString> names_;               // the names as they are
+    QHash<QString, QString> byFolded_;  // a name's case-folded form to the first such name
+};
 
 // Called between pieces of a long copy; returning false stops it.
 using KeepGoing = std::function<bool()>;
@@ -46,6 +63,8 @@ public:
     // the caller holds the library lock, and flushes the media folder (syncMediaFolder())
     // before the index lists the lesson.
     bool placeAs(const QString& windowsPath, QString* error);
+    // The same, the target found among names read before.
+    bool placeAs(const QString& windowsPath, const MediaFolderNames& names, QString* error);
     // Deletes the temporary file.
     void discard();
 
@@ -57,6 +76,7 @@ private:
     int flushToDisk();
     // Closes the file after flushToDisk(); a failed flush deletes it, with the message.
     bool closeFlushed(int failure, QString* error);
+    bool placeAt(const QString& target, QString* error);
 
     std::unique_ptr<QFile> file_;
     QString hostPath_;

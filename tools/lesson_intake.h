@@ -67,8 +67,9 @@ public:
     QList<store::StagedMedia*> stagedMedia() { return {&picture_, &video_}; }
 
     // Puts the synced media in place under the lesson's names (the caller holds the lock and
-    // has written the note), adding the host paths of the files put in place to placed.
-    bool place(QStringList* placed, QString* error);
+    // has written the note), adding the host paths of the files put in place to placed. The
+    // targets are found among names read under the lock.
+    bool place(const store::MediaFolderNames& names, QStringList* placed, QString* error);
 
 private:
     bool stagePicture(QString* error);

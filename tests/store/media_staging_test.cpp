@@ -2,11 +2,13 @@
 #include <memory>
 #include <vector>
 
+#include "store/host_path.h"
 #include "store/media_staging.h"
 #include "tests/store/temp_drive.h"
 
 namespace {
 
+using stepview::store::MediaFolderNames;
 using stepview::store::StagedMedia;
 
 class MediaStagingTest : public TempDrive {};
@@ -52,6 +54,26 @@ TEST_F(MediaStagingTest, ABatchWithAFileNeverWrittenIsRefused) {
     EXPECT_FALSE(StagedMedia::syncAll({&written, &never}, &error));
     EXPECT_EQ(error, QStringLiteral("no temporary media file"));
     EXPECT_TRUE(QFileInfo::exists(written.hostPath()));
+}
+
+// The names read once find each target as a look-up on the disk finds it: an existing file
+// whatever the letter case of its name, a new one under the name given.
+TEST_F(MediaStagingTest, NamesReadOnceFindWhatTheDiskFinds) {
+    writeFile("cvglim/av/b-2.jpg", "old");
+    writeFile("cvglim/av/C-3.mpg", "old");
+    writeFile("cvglim/av/d-4.JPG", "old");
+    writeFile("cvglim/wd/wd.ddt", "index");
+    const MediaFolderNames names;
+    const char* paths[] = {
+        "c:\\cvglim\\av\\B-2.jpg", "c:\\cvglim\\av\\b-2.jpg", "c:\\cvglim\\av\\C-3.mpg",
+        "c:\\cvglim\\av\\c-3.MPG", "c:\\cvglim\\av\\D-4.jpg", "c:\\cvglim\\av\\E-5.jpg",
+        "C:\\CVGLIM\\AV\\E-5.jpg", "c:\\cvglim\\wd\\WD.DDT",  "c:\\cvglim\\av\\",
+    };
+    for (const char* path : paths) {
+        EXPECT_EQ(names.pathForWriting(path), stepview::store::pathForWriting(path)) << path;
+    }
+    EXPECT_EQ(names.pathForWriting("c:\\cvglim\\av\\B-2.jpg"), onDrive("cvglim/av/b-2.jpg"));
+    EXPECT_EQ(names.pathForWriting("c:\\cvglim\\av\\E-5.jpg"), onDrive("cvglim/av/E-5.jpg"));
 }
 
 }  // namespace
