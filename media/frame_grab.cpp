@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace stepview::media {
 
@@ -50,22 +51,49 @@ GstCaps* sinkCaps(GstElement* element) {
 // keeps it as its last sample; other streams end undecoded in sinks of their
 // own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
 // The callbacks run on GStreamer's threads, hence the lock.
+// One pipeline serves file after file, as the discoverer's does: the decoder keeps the
+// elements it chose from the registry, which it would look through again for every new one.
 struct Grab {
     GstElement* pipeline = nullptr;
+    GstElement* decoder = nullptr;
     GstElement* videoSink = nullptr;
     std::mutex mutex;
+    // What a file's decoding brought; cleared for the next.
     GstPad* videoPad = nullptr;      // the decoded video pad linked to the frame sink
     GstElement* typefind = nullptr;  // what tells the kind of the file
     bool demuxed = false;            // a container demuxer came after it
     bool sawPicture = false;         // a picture format met on the way
     bool hasSound = false;
+    std::vector<GstElement*> otherSinks;  // where streams other than the video end
 
     ~Grab() {
         // Stopped first: no callback runs after this.
         if (pipeline) gst_element_set_state(pipeline, GST_STATE_NULL);
+        forget();
+        if (pipeline) gst_object_unref(pipeline);
+    }
+
+    // Stopped, with nothing of the file before: the decoder drops what it made for it.
+    void stop() {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        for (GstElement* sink : otherSinks) {
+            gst_element_set_state(sink, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(pipeline), sink);
+        }
+        otherSinks.clear();
+        forget();
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_flushing(bus, FALSE);
+        gst_object_unref(bus);
+    }
+
+    void forget() {
         if (videoPad) gst_object_unref(videoPad);
         if (typefind) gst_object_unref(typefind);
-        if (pipeline) gst_object_unref(pipeline);
+        videoPad = nullptr;
+        typefind = nullptr;
+        demuxed = sawPicture = hasSound = false;
     }
 };
 
@@ -92,6 +120,10 @@ void linkStream(GstElement*, GstPad* pad, gpointer data) {
         if (!target) return;
         g_object_set(target, "async", FALSE, "sync", FALSE, nullptr);
         gst_bin_add(GST_BIN(grab->pipeline), target);
+        {
+            const std::lock_guard lock(grab->mutex);
+            grab->otherSinks.push_back(target);
+        }
         gst_element_sync_state_with_parent(target);
     }
     GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
@@ -278,27 +310,45 @@ void learn(Grab& grab, FrameGrab& result) {
 
 }  // namespace
 
-FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
-    FrameGrab result;
+struct FrameGrabber::State {
     Grab grab;
-    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
+    QString startProblem;
+};
+
+FrameGrabber::FrameGrabber() : state_(std::make_unique<State>()) {
+    Grab& grab = state_->grab;
+    grab.decoder = gst_element_factory_make("uridecodebin", nullptr);
     grab.videoSink = gst_parse_bin_from_description(
         "videoconvert ! capsfilter caps=video/x-raw,format=RGBx ! "
         "fakesink name=frame enable-last-sample=true sync=false",
         TRUE, nullptr);
-    if (!decoder || !grab.videoSink) {
-        if (decoder) gst_object_unref(decoder);
+    if (!grab.decoder || !grab.videoSink) {
+        if (grab.decoder) gst_object_unref(grab.decoder);
         if (grab.videoSink) gst_object_unref(grab.videoSink);
-        result.problem = QStringLiteral("GStreamer lacks uridecodebin, videoconvert or fakesink");
-        return result;
+        grab.decoder = grab.videoSink = nullptr;
+        state_->startProblem =
+            QStringLiteral("GStreamer lacks uridecodebin, videoconvert or fakesink");
+        return;
     }
     grab.pipeline = gst_pipeline_new(nullptr);
-    g_object_set(decoder, "uri", uri.toUtf8().constData(), nullptr);
     g_signal_connect(grab.pipeline, "deep-element-added", G_CALLBACK(noteElement), &grab);
-    gst_bin_add_many(GST_BIN(grab.pipeline), decoder, grab.videoSink, nullptr);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(linkStream), &grab);
-    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), &grab);
-    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(lastStream), &grab);
+    gst_bin_add_many(GST_BIN(grab.pipeline), grab.decoder, grab.videoSink, nullptr);
+    g_signal_connect(grab.decoder, "pad-added", G_CALLBACK(linkStream), &grab);
+    g_signal_connect(grab.decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), &grab);
+    g_signal_connect(grab.decoder, "no-more-pads", G_CALLBACK(lastStream), &grab);
+}
+
+FrameGrabber::~FrameGrabber() = default;
+
+FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutSeconds) {
+    FrameGrab result;
+    if (!state_->startProblem.isEmpty()) {
+        result.problem = state_->startProblem;
+        return result;
+    }
+    Grab& grab = state_->grab;
+    grab.stop();
+    g_object_set(grab.decoder, "uri", uri.toUtf8().constData(), nullptr);
     gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
     bool missing = false;
     QString why;
@@ -324,9 +374,15 @@ FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
         }
         if (result.image.isNull()) why = QStringLiteral("no frame could be decoded");
     }
+    // The file is let go at once; the pipeline waits stopped for the next.
+    grab.stop();
     result.plain = result.plain && !missing && !result.image.isNull();
     if (result.image.isNull()) result.problem = why;
     return result;
+}
+
+FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
+    return FrameGrabber().grab(uri, positionMs, timeoutSeconds);
 }
 
 }  // namespace stepview::media
