@@ -65,6 +65,13 @@ struct Grab {
     bool sawPicture = false;         // a picture format met on the way
     bool hasSound = false;
     std::vector<GstElement*> otherSinks;  // where streams other than the video end
+    // A frame wanted further in: the first decoded frame is held at the video pad until the
+    // seek to the wanted one is under way, so that neither the frame sink nor the pipeline's
+    // settling is spent on it.
+    bool holdFirst = false;
+    bool held = false;      // the first frame waits at the pad (told once)
+    bool released = false;  // the seek is sent: the next frame passes and ends the hold
+    gulong holdId = 0;
 
     ~Grab() {
         // Stopped first: no callback runs after this.
@@ -94,8 +101,24 @@ struct Grab {
         videoPad = nullptr;
         typefind = nullptr;
         demuxed = sawPicture = hasSound = false;
+        held = released = false;
+        holdId = 0;
     }
 };
+
+GstPadProbeReturn holdFirstFrame(GstPad*, GstPadProbeInfo*, gpointer data) {
+    auto* grab = static_cast<Grab*>(data);
+    {
+        const std::lock_guard lock(grab->mutex);
+        if (grab->released) return GST_PAD_PROBE_REMOVE;
+        if (grab->held) return GST_PAD_PROBE_OK;
+        grab->held = true;
+    }
+    gst_element_post_message(grab->decoder,
+                             gst_message_new_application(GST_OBJECT(grab->decoder),
+                                                         gst_structure_new_empty("frame-held")));
+    return GST_PAD_PROBE_OK;
+}
 
 // Each stream the decoder exposes is linked: the first decoded video stream to the frame sink,
 // any other to a sink that takes it and does nothing.
@@ -107,13 +130,22 @@ void linkStream(GstElement*, GstPad* pad, gpointer data) {
     const bool sound = capsNamed(caps, "audio/");
     if (caps) gst_caps_unref(caps);
     GstElement* target = nullptr;
+    bool hold = false;
     {
         const std::lock_guard lock(grab->mutex);
         grab->hasSound = grab->hasSound || sound;
         if (video && !grab->videoPad) {
             grab->videoPad = GST_PAD(gst_object_ref(pad));
             target = grab->videoSink;
+            hold = grab->holdFirst;
         }
+    }
+    if (hold) {
+        const gulong id = gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER),
+            holdFirstFrame, grab, nullptr);
+        const std::lock_guard lock(grab->mutex);
+        grab->holdId = id;
     }
     if (!target) {
         target = gst_element_factory_make("fakesink", nullptr);
@@ -172,12 +204,15 @@ void noteElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
     if (demuxer && grab->typefind) grab->demuxed = true;
 }
 
-// Waits for the pipeline to settle after a state change or a seek; false with *problem set on
-// an error or when it takes too long. A plug-in found missing meanwhile sets *missing.
-bool settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem) {
+enum class Outcome { Settled, Held, Failed };
+
+// Waits for the pipeline to settle after a state change or a seek, or for its first frame to
+// be held; Failed with *problem set on an error or when it takes too long. A plug-in found
+// missing meanwhile sets *missing.
+Outcome settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem) {
     GstBus* bus = gst_element_get_bus(pipeline);
     const gint64 deadline = g_get_monotonic_time() + gint64(timeoutSeconds) * G_USEC_PER_SEC;
-    bool settled = false;
+    Outcome outcome = Outcome::Failed;
     const auto wanted = GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR |
                                        GST_MESSAGE_ELEMENT | GST_MESSAGE_APPLICATION);
     for (;;) {
@@ -195,21 +230,32 @@ bool settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* pr
             gst_message_unref(message);
             continue;
         }
-        if (type == GST_MESSAGE_APPLICATION) {
+        if (type == GST_MESSAGE_APPLICATION && gst_message_has_name(message, "frame-held")) {
+            outcome = Outcome::Held;
+        } else if (type == GST_MESSAGE_APPLICATION) {
             *problem = QStringLiteral("no video stream");
         } else if (type == GST_MESSAGE_ERROR) {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             *problem = QStringLiteral("cannot be decoded: ") + takeMessage(error);
         } else {
-            settled = true;
+            outcome = Outcome::Settled;
         }
         gst_message_unref(message);
         break;
     }
     gst_object_unref(bus);
-    return settled;
+    return outcome;
 }
+
+bool seekTo(GstElement* pipeline, qint64 positionMs) {
+    return gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                   gint64(positionMs) * GST_MSECOND);
+}
+
+// The frame the sink took last, or a null image.
+QImage lastFrame(GstElement* videoSink);
 
 QImage imageOf(GstSample* sample) {
     GstCaps* caps = gst_sample_get_caps(sample);
@@ -308,6 +354,20 @@ void learn(Grab& grab, FrameGrab& result) {
                    result.height > 0;
 }
 
+QImage lastFrame(GstElement* videoSink) {
+    QImage image;
+    if (GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), "frame")) {
+        GstSample* sample = nullptr;
+        g_object_get(sink, "last-sample", &sample, nullptr);
+        gst_object_unref(sink);
+        if (sample) {
+            image = imageOf(sample);
+            gst_sample_unref(sample);
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 struct FrameGrabber::State {
@@ -348,28 +408,47 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
     }
     Grab& grab = state_->grab;
     grab.stop();
+    grab.holdFirst = positionMs != 0;
     g_object_set(grab.decoder, "uri", uri.toUtf8().constData(), nullptr);
     gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
     bool missing = false;
     QString why;
-    if (settle(grab.pipeline, timeoutSeconds, &missing, &why)) {
+    Outcome outcome = settle(grab.pipeline, timeoutSeconds, &missing, &why);
+    bool sought = false;
+    if (outcome == Outcome::Held) {
+        // With the first frame decoded the duration is known: the seek goes out now.
         learn(grab, result);
-        if (positionMs < 0) positionMs = result.durationMs / 3;
-        if (positionMs > 0) {
-            gst_element_seek_simple(grab.pipeline, GST_FORMAT_TIME,
-                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                    gint64(positionMs) * GST_MSECOND);
+        const qint64 target = positionMs < 0 ? result.durationMs / 3 : positionMs;
+        GstPad* pad = nullptr;
+        gulong holdId = 0;
+        {
+            const std::lock_guard lock(grab.mutex);
+            grab.released = true;
+            pad = grab.videoPad ? GST_PAD(gst_object_ref(grab.videoPad)) : nullptr;
+            holdId = grab.holdId;
+        }
+        sought = target > 0 && seekTo(grab.pipeline, target);
+        // Else the first frame goes on (the pad waits while the probe is taken away).
+        if (!sought && pad) gst_pad_remove_probe(pad, holdId);
+        if (pad) gst_object_unref(pad);
+        outcome = settle(grab.pipeline, timeoutSeconds, &missing, &why);
+    }
+    if (outcome == Outcome::Settled) {
+        learn(grab, result);
+        if (!sought && positionMs < 0) positionMs = result.durationMs / 3;
+        if (!sought && positionMs > 0) {
+            seekTo(grab.pipeline, positionMs);
             // A seek that fails leaves the first frame, which will do.
             QString ignored;
             settle(grab.pipeline, timeoutSeconds, &missing, &ignored);
         }
-        if (GstElement* sink = gst_bin_get_by_name(GST_BIN(grab.videoSink), "frame")) {
-            GstSample* sample = nullptr;
-            g_object_get(sink, "last-sample", &sample, nullptr);
-            gst_object_unref(sink);
-            if (sample) {
-                result.image = imageOf(sample);
-                gst_sample_unref(sample);
+        result.image = lastFrame(grab.videoSink);
+        if (result.image.isNull() && sought) {
+            // A seek that found no frame: the first one will do.
+            QString ignored;
+            if (seekTo(grab.pipeline, 0) &&
+                settle(grab.pipeline, timeoutSeconds, &missing, &ignored) == Outcome::Settled) {
+                result.image = lastFrame(grab.videoSink);
             }
         }
         if (result.image.isNull()) why = QStringLiteral("no frame could be decoded");
