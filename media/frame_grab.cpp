@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
 #include <cstring>
 #include <mutex>
@@ -47,12 +48,12 @@ GstCaps* sinkCaps(GstElement* element) {
     return caps;
 }
 
-// The pipeline: the file's video decoded into a sink that converts the frame to RGBx and
-// keeps it as its last sample; other streams end undecoded in sinks of their
-// own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
-// The callbacks run on GStreamer's threads, hence the lock.
-// One pipeline serves file after file, as the discoverer's does: the decoder keeps the
-// elements it chose from the registry, which it would look through again for every new one.
+// The pipeline: the file's video decoded into a sink that keeps the frame, as the decoder made
+// it, as its last sample; other streams end undecoded in sinks of their own. Lighter than a player
+// pipeline, which builds sound, subtitle and display stages. The callbacks run on GStreamer's
+// threads, hence the lock. One pipeline serves file after file, as the discoverer's does: the
+// decoder keeps the elements it chose from the registry, which it would look through again for
+// every new one.
 struct Grab {
     GstElement* pipeline = nullptr;
     GstElement* decoder = nullptr;
@@ -257,30 +258,49 @@ bool seekTo(GstElement* pipeline, qint64 positionMs) {
 // The frame the sink took last, or a null image.
 QImage lastFrame(GstElement* videoSink);
 
+// The frame as the decoder gave it, converted to RGB here: a converter in the pipeline would
+// be negotiated with for every file and convert every frame that passes.
 QImage imageOf(GstSample* sample) {
     GstCaps* caps = gst_sample_get_caps(sample);
     GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer) return {};
-    const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    int width = 0, height = 0;
-    if (!gst_structure_get_int(structure, "width", &width) ||
-        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0) {
-        return {};
+    GstVideoInfo in;
+    if (!caps || !buffer || !gst_video_info_from_caps(&in, caps)) return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
+    if (width <= 0 || height <= 0) return {};
+    QImage image(width, height, QImage::Format_RGBX8888);
+    if (image.isNull()) return {};
+    GstVideoInfo out;
+    gst_video_info_set_interlaced_format(&out, GST_VIDEO_FORMAT_RGBx,
+                                         GST_VIDEO_INFO_INTERLACE_MODE(&in), guint(width),
+                                         guint(height));
+    // What the converter asks to be the same on both sides.
+    GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
+    GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
+    // The converter writes straight into the image's rows.
+    GstBuffer* outBuffer =
+        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), gsize(image.sizeInBytes()), 0,
+                                    gsize(image.sizeInBytes()), nullptr, nullptr);
+    GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = gint(image.bytesPerLine());
+    GST_VIDEO_INFO_SIZE(&out) = gsize(image.sizeInBytes());
+    GstVideoFrame inFrame, outFrame;
+    bool converted = false;
+    if (gst_video_frame_map(&inFrame, &in, buffer, GST_MAP_READ)) {
+        if (gst_video_frame_map(&outFrame, &out, outBuffer, GST_MAP_WRITE)) {
+            if (GstVideoConverter* converter = gst_video_converter_new(&in, &out, nullptr)) {
+                gst_video_converter_frame(converter, &inFrame, &outFrame);
+                gst_video_converter_free(converter);
+                converted = true;
+            }
+            gst_video_frame_unmap(&outFrame);
+        }
+        gst_video_frame_unmap(&inFrame);
     }
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
-    // Rows of RGBx are four bytes a pixel, so never padded.
-    QImage image;
-    if (map.size >= gsize(width) * gsize(height) * 4) {
-        image = QImage(map.data, width, height, width * 4, QImage::Format_RGBX8888).copy();
-    }
-    gst_buffer_unmap(buffer, &map);
+    gst_buffer_unref(outBuffer);
+    if (!converted) return {};
     // Pixels that are not square are made so here, which costs less than a scaler in the
     // pipeline for the one frame: the width follows, as it is shown.
-    int parN = 1, parD = 1;
-    if (!image.isNull() &&
-        gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD) && parN > 0 &&
-        parD > 0 && parN != parD) {
+    const int parN = GST_VIDEO_INFO_PAR_N(&in), parD = GST_VIDEO_INFO_PAR_D(&in);
+    if (parN > 0 && parD > 0 && parN != parD) {
         const int shown =
             int(gst_util_uint64_scale_round(guint64(width), guint64(parN), guint64(parD)));
         if (shown > 0) {
@@ -378,16 +398,15 @@ struct FrameGrabber::State {
 FrameGrabber::FrameGrabber() : state_(std::make_unique<State>()) {
     Grab& grab = state_->grab;
     grab.decoder = gst_element_factory_make("uridecodebin", nullptr);
+    // Raw video in the decoder's own format, in memory that can be read.
     grab.videoSink = gst_parse_bin_from_description(
-        "videoconvert ! capsfilter caps=video/x-raw,format=RGBx ! "
-        "fakesink name=frame enable-last-sample=true sync=false",
+        "capsfilter caps=video/x-raw ! fakesink name=frame enable-last-sample=true sync=false",
         TRUE, nullptr);
     if (!grab.decoder || !grab.videoSink) {
         if (grab.decoder) gst_object_unref(grab.decoder);
         if (grab.videoSink) gst_object_unref(grab.videoSink);
         grab.decoder = grab.videoSink = nullptr;
-        state_->startProblem =
-            QStringLiteral("GStreamer lacks uridecodebin, videoconvert or fakesink");
+        state_->startProblem = QStringLiteral("GStreamer lacks uridecodebin or fakesink");
         return;
     }
     grab.pipeline = gst_pipeline_new(nullptr);

@@ -88,6 +88,24 @@ TEST(MediaProbeTest, AGrabberOfManyFilesTellsWhatOneOfItsOwnTells) {
     }
 }
 
+// A frame has the colours of the video whatever layout its decoder gives it in.
+TEST(MediaProbeTest, AFrameHasTheVideosColours) {
+    MediaProbe probe;
+    for (const char* name : {"orange-420.mp4", "orange-422.mp4", "orange-444.mp4"}) {
+        SCOPED_TRACE(name);
+        QImage frame;
+        QString problem;
+        ASSERT_EQ(probe.probeVideoWithFrame(media(name), &frame, &problem).problem, QString());
+        ASSERT_EQ(frame.size(), QSize(64, 48)) << problem.toStdString();
+        for (const QPoint at : {QPoint(0, 0), QPoint(32, 24), QPoint(63, 47)}) {
+            const QColor colour = frame.pixelColor(at);
+            EXPECT_NEAR(colour.red(), 255, 8) << at.x() << ',' << at.y();
+            EXPECT_NEAR(colour.green(), 128, 8) << at.x() << ',' << at.y();
+            EXPECT_NEAR(colour.blue(), 0, 8) << at.x() << ',' << at.y();
+        }
+    }
+}
+
 // A frame is shown with square pixels, as the viewer shows the video.
 TEST(MediaProbeTest, AFrameOfWidePixelsIsMadeWide) {
     MediaProbe probe;
