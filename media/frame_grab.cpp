@@ -255,9 +255,6 @@ bool seekTo(GstElement* pipeline, qint64 positionMs) {
                                    gint64(positionMs) * GST_MSECOND);
 }
 
-// The frame the sink took last, or a null image.
-QImage lastFrame(GstElement* videoSink);
-
 // The frame as the decoder gave it, converted to RGB here: a converter in the pipeline would
 // be negotiated with for every file and convert every frame that passes.
 QImage imageOf(GstSample* sample) {
@@ -374,6 +371,7 @@ void learn(Grab& grab, FrameGrab& result) {
                    result.height > 0;
 }
 
+// The frame the sink took last, or a null image.
 QImage lastFrame(GstElement* videoSink) {
     QImage image;
     if (GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), "frame")) {

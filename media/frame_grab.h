@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 
-// A frame of a file's video, decoded by a pipeline of its own, and what that pipeline learnt
-// of the file on the way. Only the video is decoded; sound and the like end undecoded.
-// GStreamer must be started.
+// A frame of a file's video, decoded by a pipeline of its own (or one kept for file after
+// file), and what that pipeline learnt of the file on the way. Only the video is decoded;
+// sound and the like end undecoded. GStreamer must be started.
 namespace stepview::media {
 
 struct FrameGrab {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -204,8 +205,12 @@ bool StagedMedia::syncAll(const QList<StagedMedia*>& files, QString* error) {
     };
     {
         std::vector<std::jthread> flushers;
-        for (qsizetype n = 1; n < qMin(kFlushers, open.size()); ++n)
-            flushers.emplace_back(flushSome);
+        try {
+            for (qsizetype n = 1; n < qMin(kFlushers, open.size()); ++n)
+                flushers.emplace_back(flushSome);
+        } catch (const std::system_error&) {
+            // No thread to be had: the files left are flushed here, one after another.
+        }
         flushSome();
     }
     bool ok = true;
