@@ -2,9 +2,11 @@
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace stepview::media {
 
@@ -46,28 +48,78 @@ GstCaps* sinkCaps(GstElement* element) {
     return caps;
 }
 
-// The pipeline: the file's video decoded into a sink that converts the frame to RGBx and
-// keeps it as its last sample; other streams end undecoded in sinks of their
-// own. Lighter than a player pipeline, which builds sound, subtitle and display stages.
-// The callbacks run on GStreamer's threads, hence the lock.
+// The pipeline: the file's video decoded into a sink that keeps the frame, as the decoder made
+// it, as its last sample; other streams end undecoded in sinks of their own. Lighter than a player
+// pipeline, which builds sound, subtitle and display stages. The callbacks run on GStreamer's
+// threads, hence the lock. One pipeline serves file after file, as the discoverer's does: the
+// decoder keeps the elements it chose from the registry, which it would look through again for
+// every new one.
 struct Grab {
     GstElement* pipeline = nullptr;
+    GstElement* decoder = nullptr;
     GstElement* videoSink = nullptr;
     std::mutex mutex;
+    // What a file's decoding brought; cleared for the next.
     GstPad* videoPad = nullptr;      // the decoded video pad linked to the frame sink
     GstElement* typefind = nullptr;  // what tells the kind of the file
     bool demuxed = false;            // a container demuxer came after it
     bool sawPicture = false;         // a picture format met on the way
     bool hasSound = false;
+    std::vector<GstElement*> otherSinks;  // where streams other than the video end
+    // A frame wanted further in: the first decoded frame is held at the video pad until the
+    // seek to the wanted one is under way, so that neither the frame sink nor the pipeline's
+    // settling is spent on it.
+    bool holdFirst = false;
+    bool held = false;      // the first frame waits at the pad (told once)
+    bool released = false;  // the seek is sent: the next frame passes and ends the hold
+    gulong holdId = 0;
 
     ~Grab() {
         // Stopped first: no callback runs after this.
         if (pipeline) gst_element_set_state(pipeline, GST_STATE_NULL);
-        if (videoPad) gst_object_unref(videoPad);
-        if (typefind) gst_object_unref(typefind);
+        forget();
         if (pipeline) gst_object_unref(pipeline);
     }
+
+    // Stopped, with nothing of the file before: the decoder drops what it made for it.
+    void stop() {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        for (GstElement* sink : otherSinks) {
+            gst_element_set_state(sink, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(pipeline), sink);
+        }
+        otherSinks.clear();
+        forget();
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_flushing(bus, FALSE);
+        gst_object_unref(bus);
+    }
+
+    void forget() {
+        if (videoPad) gst_object_unref(videoPad);
+        if (typefind) gst_object_unref(typefind);
+        videoPad = nullptr;
+        typefind = nullptr;
+        demuxed = sawPicture = hasSound = false;
+        held = released = false;
+        holdId = 0;
+    }
 };
+
+GstPadProbeReturn holdFirstFrame(GstPad*, GstPadProbeInfo*, gpointer data) {
+    auto* grab = static_cast<Grab*>(data);
+    {
+        const std::lock_guard lock(grab->mutex);
+        if (grab->released) return GST_PAD_PROBE_REMOVE;
+        if (grab->held) return GST_PAD_PROBE_OK;
+        grab->held = true;
+    }
+    gst_element_post_message(grab->decoder,
+                             gst_message_new_application(GST_OBJECT(grab->decoder),
+                                                         gst_structure_new_empty("frame-held")));
+    return GST_PAD_PROBE_OK;
+}
 
 // Each stream the decoder exposes is linked: the first decoded video stream to the frame sink,
 // any other to a sink that takes it and does nothing.
@@ -79,19 +131,32 @@ void linkStream(GstElement*, GstPad* pad, gpointer data) {
     const bool sound = capsNamed(caps, "audio/");
     if (caps) gst_caps_unref(caps);
     GstElement* target = nullptr;
+    bool hold = false;
     {
         const std::lock_guard lock(grab->mutex);
         grab->hasSound = grab->hasSound || sound;
         if (video && !grab->videoPad) {
             grab->videoPad = GST_PAD(gst_object_ref(pad));
             target = grab->videoSink;
+            hold = grab->holdFirst;
         }
+    }
+    if (hold) {
+        const gulong id = gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER),
+            holdFirstFrame, grab, nullptr);
+        const std::lock_guard lock(grab->mutex);
+        grab->holdId = id;
     }
     if (!target) {
         target = gst_element_factory_make("fakesink", nullptr);
         if (!target) return;
         g_object_set(target, "async", FALSE, "sync", FALSE, nullptr);
         gst_bin_add(GST_BIN(grab->pipeline), target);
+        {
+            const std::lock_guard lock(grab->mutex);
+            grab->otherSinks.push_back(target);
+        }
         gst_element_sync_state_with_parent(target);
     }
     GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
@@ -140,12 +205,15 @@ void noteElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
     if (demuxer && grab->typefind) grab->demuxed = true;
 }
 
-// Waits for the pipeline to settle after a state change or a seek; false with *problem set on
-// an error or when it takes too long. A plug-in found missing meanwhile sets *missing.
-bool settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem) {
+enum class Outcome { Settled, Held, Failed };
+
+// Waits for the pipeline to settle after a state change or a seek, or for its first frame to
+// be held; Failed with *problem set on an error or when it takes too long. A plug-in found
+// missing meanwhile sets *missing.
+Outcome settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem) {
     GstBus* bus = gst_element_get_bus(pipeline);
     const gint64 deadline = g_get_monotonic_time() + gint64(timeoutSeconds) * G_USEC_PER_SEC;
-    bool settled = false;
+    Outcome outcome = Outcome::Failed;
     const auto wanted = GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR |
                                        GST_MESSAGE_ELEMENT | GST_MESSAGE_APPLICATION);
     for (;;) {
@@ -163,46 +231,73 @@ bool settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* pr
             gst_message_unref(message);
             continue;
         }
-        if (type == GST_MESSAGE_APPLICATION) {
+        if (type == GST_MESSAGE_APPLICATION && gst_message_has_name(message, "frame-held")) {
+            outcome = Outcome::Held;
+        } else if (type == GST_MESSAGE_APPLICATION) {
             *problem = QStringLiteral("no video stream");
         } else if (type == GST_MESSAGE_ERROR) {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             *problem = QStringLiteral("cannot be decoded: ") + takeMessage(error);
         } else {
-            settled = true;
+            outcome = Outcome::Settled;
         }
         gst_message_unref(message);
         break;
     }
     gst_object_unref(bus);
-    return settled;
+    return outcome;
 }
 
+bool seekTo(GstElement* pipeline, qint64 positionMs) {
+    return gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                   gint64(positionMs) * GST_MSECOND);
+}
+
+// The frame as the decoder gave it, converted to RGB here: a converter in the pipeline would
+// be negotiated with for every file and convert every frame that passes.
 QImage imageOf(GstSample* sample) {
     GstCaps* caps = gst_sample_get_caps(sample);
     GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer) return {};
-    const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    int width = 0, height = 0;
-    if (!gst_structure_get_int(structure, "width", &width) ||
-        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0) {
-        return {};
+    GstVideoInfo in;
+    if (!caps || !buffer || !gst_video_info_from_caps(&in, caps)) return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
+    if (width <= 0 || height <= 0) return {};
+    QImage image(width, height, QImage::Format_RGBX8888);
+    if (image.isNull()) return {};
+    GstVideoInfo out;
+    gst_video_info_set_interlaced_format(&out, GST_VIDEO_FORMAT_RGBx,
+                                         GST_VIDEO_INFO_INTERLACE_MODE(&in), guint(width),
+                                         guint(height));
+    // What the converter asks to be the same on both sides.
+    GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
+    GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
+    // The converter writes straight into the image's rows.
+    GstBuffer* outBuffer =
+        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), gsize(image.sizeInBytes()), 0,
+                                    gsize(image.sizeInBytes()), nullptr, nullptr);
+    GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = gint(image.bytesPerLine());
+    GST_VIDEO_INFO_SIZE(&out) = gsize(image.sizeInBytes());
+    GstVideoFrame inFrame, outFrame;
+    bool converted = false;
+    if (gst_video_frame_map(&inFrame, &in, buffer, GST_MAP_READ)) {
+        if (gst_video_frame_map(&outFrame, &out, outBuffer, GST_MAP_WRITE)) {
+            if (GstVideoConverter* converter = gst_video_converter_new(&in, &out, nullptr)) {
+                gst_video_converter_frame(converter, &inFrame, &outFrame);
+                gst_video_converter_free(converter);
+                converted = true;
+            }
+            gst_video_frame_unmap(&outFrame);
+        }
+        gst_video_frame_unmap(&inFrame);
     }
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
-    // Rows of RGBx are four bytes a pixel, so never padded.
-    QImage image;
-    if (map.size >= gsize(width) * gsize(height) * 4) {
-        image = QImage(map.data, width, height, width * 4, QImage::Format_RGBX8888).copy();
-    }
-    gst_buffer_unmap(buffer, &map);
+    gst_buffer_unref(outBuffer);
+    if (!converted) return {};
     // Pixels that are not square are made so here, which costs less than a scaler in the
     // pipeline for the one frame: the width follows, as it is shown.
-    int parN = 1, parD = 1;
-    if (!image.isNull() &&
-        gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD) && parN > 0 &&
-        parD > 0 && parN != parD) {
+    const int parN = GST_VIDEO_INFO_PAR_N(&in), parD = GST_VIDEO_INFO_PAR_D(&in);
+    if (parN > 0 && parD > 0 && parN != parD) {
         const int shown =
             int(gst_util_uint64_scale_round(guint64(width), guint64(parN), guint64(parD)));
         if (shown > 0) {
@@ -276,57 +371,114 @@ void learn(Grab& grab, FrameGrab& result) {
                    result.height > 0;
 }
 
+// The frame the sink took last, or a null image.
+QImage lastFrame(GstElement* videoSink) {
+    QImage image;
+    if (GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), "frame")) {
+        GstSample* sample = nullptr;
+        g_object_get(sink, "last-sample", &sample, nullptr);
+        gst_object_unref(sink);
+        if (sample) {
+            image = imageOf(sample);
+            gst_sample_unref(sample);
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
-FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
-    FrameGrab result;
+struct FrameGrabber::State {
     Grab grab;
-    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
+    QString startProblem;
+};
+
+FrameGrabber::FrameGrabber() : state_(std::make_unique<State>()) {
+    Grab& grab = state_->grab;
+    grab.decoder = gst_element_factory_make("uridecodebin", nullptr);
+    // Raw video in the decoder's own format, in memory that can be read.
     grab.videoSink = gst_parse_bin_from_description(
-        "videoconvert ! capsfilter caps=video/x-raw,format=RGBx ! "
-        "fakesink name=frame enable-last-sample=true sync=false",
+        "capsfilter caps=video/x-raw ! fakesink name=frame enable-last-sample=true sync=false",
         TRUE, nullptr);
-    if (!decoder || !grab.videoSink) {
-        if (decoder) gst_object_unref(decoder);
+    if (!grab.decoder || !grab.videoSink) {
+        if (grab.decoder) gst_object_unref(grab.decoder);
         if (grab.videoSink) gst_object_unref(grab.videoSink);
-        result.problem = QStringLiteral("GStreamer lacks uridecodebin, videoconvert or fakesink");
-        return result;
+        grab.decoder = grab.videoSink = nullptr;
+        state_->startProblem = QStringLiteral("GStreamer lacks uridecodebin or fakesink");
+        return;
     }
     grab.pipeline = gst_pipeline_new(nullptr);
-    g_object_set(decoder, "uri", uri.toUtf8().constData(), nullptr);
     g_signal_connect(grab.pipeline, "deep-element-added", G_CALLBACK(noteElement), &grab);
-    gst_bin_add_many(GST_BIN(grab.pipeline), decoder, grab.videoSink, nullptr);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(linkStream), &grab);
-    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), &grab);
-    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(lastStream), &grab);
+    gst_bin_add_many(GST_BIN(grab.pipeline), grab.decoder, grab.videoSink, nullptr);
+    g_signal_connect(grab.decoder, "pad-added", G_CALLBACK(linkStream), &grab);
+    g_signal_connect(grab.decoder, "autoplug-continue", G_CALLBACK(decodeVideoOnly), &grab);
+    g_signal_connect(grab.decoder, "no-more-pads", G_CALLBACK(lastStream), &grab);
+}
+
+FrameGrabber::~FrameGrabber() = default;
+
+FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutSeconds) {
+    FrameGrab result;
+    if (!state_->startProblem.isEmpty()) {
+        result.problem = state_->startProblem;
+        return result;
+    }
+    Grab& grab = state_->grab;
+    grab.stop();
+    grab.holdFirst = positionMs != 0;
+    g_object_set(grab.decoder, "uri", uri.toUtf8().constData(), nullptr);
     gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
     bool missing = false;
     QString why;
-    if (settle(grab.pipeline, timeoutSeconds, &missing, &why)) {
+    Outcome outcome = settle(grab.pipeline, timeoutSeconds, &missing, &why);
+    bool sought = false;
+    if (outcome == Outcome::Held) {
+        // With the first frame decoded the duration is known: the seek goes out now.
         learn(grab, result);
-        if (positionMs < 0) positionMs = result.durationMs / 3;
-        if (positionMs > 0) {
-            gst_element_seek_simple(grab.pipeline, GST_FORMAT_TIME,
-                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                    gint64(positionMs) * GST_MSECOND);
+        const qint64 target = positionMs < 0 ? result.durationMs / 3 : positionMs;
+        GstPad* pad = nullptr;
+        gulong holdId = 0;
+        {
+            const std::lock_guard lock(grab.mutex);
+            grab.released = true;
+            pad = grab.videoPad ? GST_PAD(gst_object_ref(grab.videoPad)) : nullptr;
+            holdId = grab.holdId;
+        }
+        sought = target > 0 && seekTo(grab.pipeline, target);
+        // Else the first frame goes on (the pad waits while the probe is taken away).
+        if (!sought && pad) gst_pad_remove_probe(pad, holdId);
+        if (pad) gst_object_unref(pad);
+        outcome = settle(grab.pipeline, timeoutSeconds, &missing, &why);
+    }
+    if (outcome == Outcome::Settled) {
+        learn(grab, result);
+        if (!sought && positionMs < 0) positionMs = result.durationMs / 3;
+        if (!sought && positionMs > 0) {
+            seekTo(grab.pipeline, positionMs);
             // A seek that fails leaves the first frame, which will do.
             QString ignored;
             settle(grab.pipeline, timeoutSeconds, &missing, &ignored);
         }
-        if (GstElement* sink = gst_bin_get_by_name(GST_BIN(grab.videoSink), "frame")) {
-            GstSample* sample = nullptr;
-            g_object_get(sink, "last-sample", &sample, nullptr);
-            gst_object_unref(sink);
-            if (sample) {
-                result.image = imageOf(sample);
-                gst_sample_unref(sample);
+        result.image = lastFrame(grab.videoSink);
+        if (result.image.isNull() && sought) {
+            // A seek that found no frame: the first one will do.
+            QString ignored;
+            if (seekTo(grab.pipeline, 0) &&
+                settle(grab.pipeline, timeoutSeconds, &missing, &ignored) == Outcome::Settled) {
+                result.image = lastFrame(grab.videoSink);
             }
         }
         if (result.image.isNull()) why = QStringLiteral("no frame could be decoded");
     }
+    // The file is let go at once; the pipeline waits stopped for the next.
+    grab.stop();
     result.plain = result.plain && !missing && !result.image.isNull();
     if (result.image.isNull()) result.problem = why;
     return result;
+}
+
+FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
+    return FrameGrabber().grab(uri, positionMs, timeoutSeconds);
 }
 
 }  // namespace stepview::media

@@ -2,10 +2,11 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 
-// A frame of a file's video, decoded by a pipeline of its own, and what that pipeline learnt
-// of the file on the way. Only the video is decoded; sound and the like end undecoded.
-// GStreamer must be started.
+// A frame of a file's video, decoded by a pipeline of its own (or one kept for file after
+// file), and what that pipeline learnt of the file on the way. Only the video is decoded;
+// sound and the like end undecoded. GStreamer must be started.
 namespace stepview::media {
 
 struct FrameGrab {
@@ -23,7 +24,25 @@ struct FrameGrab {
     bool hasSound = false;
 };
 
-// The frame at positionMs, or with positionMs below 0 at a third of the duration.
+// Frames of file after file, each decoded as grabFrame() decodes it, by one pipeline that
+// keeps what it set up for the first (as the discoverer does between files).
+class FrameGrabber {
+public:
+    FrameGrabber();
+    ~FrameGrabber();
+    FrameGrabber(const FrameGrabber&) = delete;
+    FrameGrabber& operator=(const FrameGrabber&) = delete;
+
+    // The frame at positionMs, or with positionMs below 0 at a third of the duration.
+    FrameGrab grab(const QString& uri, qint64 positionMs, int timeoutSeconds);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The frame at positionMs, or with positionMs below 0 at a third of the duration, by a
+// pipeline of its own.
 FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds);
 
 }  // namespace stepview::media

@@ -75,6 +75,12 @@ QString missingPlugins(GstDiscovererInfo* info, bool* videoMissing) {
 struct MediaProbe::State {
     GstDiscoverer* discoverer = nullptr;
     QString startProblem;
+    std::unique_ptr<FrameGrabber> frames;  // made when the first frame is asked for
+
+    FrameGrabber& frameGrabber() {
+        if (!frames) frames = std::make_unique<FrameGrabber>();
+        return *frames;
+    }
 };
 
 MediaProbe::MediaProbe() : state_(std::make_unique<State>()) {
@@ -88,6 +94,7 @@ MediaProbe::MediaProbe() : state_(std::make_unique<State>()) {
 }
 
 MediaProbe::~MediaProbe() {
+    state_->frames.reset();
     if (state_->discoverer) g_object_unref(state_->discoverer);
 }
 
@@ -179,7 +186,8 @@ QImage MediaProbe::frameAt(const QString& path, qint64 positionMs, QString* prob
         if (problem) *problem = why;
         return {};
     }
-    FrameGrab grab = grabFrame(uriOf(path), qMax<qint64>(positionMs, 0), kTimeoutSeconds);
+    FrameGrab grab =
+        state_->frameGrabber().grab(uriOf(path), qMax<qint64>(positionMs, 0), kTimeoutSeconds);
     if (grab.image.isNull() && problem) *problem = grab.problem;
     return grab.image;
 }
@@ -189,7 +197,7 @@ VideoFacts MediaProbe::probeVideoWithFrame(const QString& path, QImage* frame,
     *frame = QImage();
     const QFileInfo file(path);
     if (!file.isFile() || !state_->discoverer) return probeVideo(path);
-    FrameGrab grab = grabFrame(uriOf(path), -1, kTimeoutSeconds);
+    FrameGrab grab = state_->frameGrabber().grab(uriOf(path), -1, kTimeoutSeconds);
     if (grab.plain) {
         VideoFacts facts;
         facts.durationMs = grab.durationMs;

@@ -28,7 +28,8 @@ struct PictureFacts {
     bool isJpeg = false;
 };
 
-// Holds GStreamer's discoverer between files: one probe serves a whole import.
+// Holds GStreamer's discoverer, and the pipeline that takes frames, between files: one probe
+// serves a whole import.
 class MediaProbe {
 public:
     MediaProbe();

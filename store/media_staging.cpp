@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/paths.h"
 #include "store/file_error.h"
@@ -159,19 +163,17 @@ bool StagedMedia::finish(QString* error) {
     return true;
 }
 
-bool StagedMedia::sync(QString* error) {
-    if (hostPath_.isEmpty()) return fail(error, QStringLiteral("no temporary media file"));
-    if (!file_ || !file_->isOpen()) return true;
-    bool ok = true;
-    QString reason;
+int StagedMedia::flushToDisk() {
 #ifdef Q_OS_UNIX
-    if (::fsync(file_->handle()) != 0) {
-        ok = false;
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
+    if (::fsync(file_->handle()) != 0) return errno;
 #endif
+    return 0;
+}
+
+bool StagedMedia::closeFlushed(int failure, QString* error) {
     file_->close();
-    if (!ok) {
+    if (failure != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(failure));
         const QString folder = mediaFolderHost();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
@@ -179,8 +181,75 @@ bool StagedMedia::sync(QString* error) {
     return true;
 }
 
+bool StagedMedia::sync(QString* error) {
+    if (hostPath_.isEmpty()) return fail(error, QStringLiteral("no temporary media file"));
+    if (!file_ || !file_->isOpen()) return true;
+    return closeFlushed(flushToDisk(), error);
+}
+
+bool StagedMedia::syncAll(const QList<StagedMedia*>& files, QString* error) {
+    QList<StagedMedia*> open;
+    for (StagedMedia* file : files) {
+        if (file->hostPath_.isEmpty())
+            return fail(error, QStringLiteral("no temporary media file"));
+        if (file->file_ && file->file_->isOpen()) open << file;
+    }
+    // A file system commits flushes that wait together in one go; one after another, each
+    // waits for a commit of its own. The threads do nothing but wait on the disk.
+    constexpr qsizetype kFlushers = 8;
+    std::vector<int> failures(size_t(open.size()), 0);
+    std::atomic<qsizetype> next{0};
+    const auto flushSome = [&] {
+        for (qsizetype at = next++; at < open.size(); at = next++)
+            failures[size_t(at)] = open[at]->flushToDisk();
+    };
+    {
+        std::vector<std::jthread> flushers;
+        try {
+            for (qsizetype n = 1; n < qMin(kFlushers, open.size()); ++n)
+                flushers.emplace_back(flushSome);
+        } catch (const std::system_error&) {
+            // No thread to be had: the files left are flushed here, one after another.
+        }
+        flushSome();
+    }
+    bool ok = true;
+    for (qsizetype at = 0; at < open.size(); ++at)
+        ok = open[at]->closeFlushed(failures[size_t(at)], ok ? error : nullptr) && ok;
+    return ok;
+}
+
+MediaFolderNames::MediaFolderNames() : folder_(mediaFolderHost()) {
+    // Read as a name is looked for one by one, in the same order.
+    const QStringList entries = QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        names_.insert(entry);
+        const QString folded = entry.toCaseFolded();
+        if (!byFolded_.contains(folded)) byFolded_.insert(folded, entry);
+    }
+}
+
+QString MediaFolderNames::pathForWriting(const QString& windowsPath) const {
+    const QString name = windowsPath.mid(kMediaFolder.size());
+    if (!windowsPath.startsWith(kMediaFolder, Qt::CaseInsensitive) || name.isEmpty() ||
+        name.contains(u'\\') || name.contains(u'/') || name == u"." || name == u"..") {
+        return store::pathForWriting(windowsPath);
+    }
+    if (names_.contains(name)) return folder_ + u'/' + name;
+    return folder_ + u'/' + byFolded_.value(name.toCaseFolded(), name);
+}
+
 bool StagedMedia::placeAs(const QString& windowsPath, QString* error) {
-    const QString target = pathForWriting(windowsPath);
+    return placeAt(pathForWriting(windowsPath), error);
+}
+
+bool StagedMedia::placeAs(const QString& windowsPath, const MediaFolderNames& names,
+                          QString* error) {
+    return placeAt(names.pathForWriting(windowsPath), error);
+}
+
+bool StagedMedia::placeAt(const QString& target, QString* error) {
     if (hostPath_.isEmpty() || target.isEmpty()) {
         return fail(error, fileError(target, QStringLiteral("nothing to put in place")));
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,8 +14,23 @@
 // lesson's name by a rename while the writer holds the library lock. A write that is stopped
 // leaves only temporary files, which the next writer deletes once their writer is gone.
 // Several lessons can be taken in at once: their files are written, then flushed to disk
-// together (sync()), then put in place together, and the media folder flushed once.
+// together (syncAll()), then put in place together, and the media folder flushed once.
 namespace stepview::store {
+
+// The names in MediaFolder, read once, for putting many files in place under the lock: the
+// host path for a media file's Windows path is found as pathForWriting() finds it (an
+// existing file whatever the letter case of its name), without reading the folder again for
+// each file. Files put in place meanwhile under other names do not change what it finds.
+class MediaFolderNames {
+public:
+    MediaFolderNames();
+    QString pathForWriting(const QString& windowsPath) const;
+
+private:
+    QString folder_;                    // the host path of MediaFolder, with no slash at the end
+    QSet<QString> names_;               // the names as they are
+    QHash<QString, QString> byFolded_;  // a name's case-folded form to the first such name
+};
 
 // Called between pieces of a long copy; returning false stops it.
 using KeepGoing = std::function<bool()>;
@@ -36,16 +54,30 @@ public:
     // Waits until the finished content is on disk, and closes the file. A file synced already
     // passes.
     bool sync(QString* error);
+    // sync() for several files at once: their flushes are under way together, so that the
+    // disk and the file system's journal take them in one go rather than one after another.
+    // Each file is flushed as sync() flushes it; false with the message of the first that
+    // fails (in the order given).
+    static bool syncAll(const QList<StagedMedia*>& files, QString* error);
     // Renames the synced file to the media file that the Windows path names, replacing it;
     // the caller holds the library lock, and flushes the media folder (syncMediaFolder())
     // before the index lists the lesson.
     bool placeAs(const QString& windowsPath, QString* error);
+    // The same, the target found among names read before.
+    bool placeAs(const QString& windowsPath, const MediaFolderNames& names, QString* error);
     // Deletes the temporary file.
     void discard();
 
     const QString& hostPath() const { return hostPath_; }
 
 private:
+    // Flushes the content to disk; 0, or the system's error number. Touches nothing but the
+    // open file, so that several can run at once, each on a file of its own.
+    int flushToDisk();
+    // Closes the file after flushToDisk(); a failed flush deletes it, with the message.
+    bool closeFlushed(int failure, QString* error);
+    bool placeAt(const QString& target, QString* error);
+
     std::unique_ptr<QFile> file_;
     QString hostPath_;
 };

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "store/file_error.h"
-#include "store/host_path.h"
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 
@@ -149,9 +148,9 @@ bool LessonIntake::enter(IndexImage& index, int slot, QString* error) {
 }
 
 bool syncLessons(const QList<LessonIntake*>& intakes, QString* error) {
-    for (LessonIntake* intake : intakes) {
-        if (!intake->sync(error)) return false;
-    }
+    QList<StagedMedia*> files;
+    for (LessonIntake* intake : intakes) files << intake->stagedMedia();
+    if (!StagedMedia::syncAll(files, error)) return false;
     passed(IntakeStep::Synced);
     return true;
 }
@@ -179,8 +178,9 @@ bool enterLessons(IndexImage& index, const QList<IntakeEntry>& entries, QString*
         donePlacing();
         return false;
     };
+    const MediaFolderNames names;
     for (const IntakeEntry& entry : entries) {
-        if (!entry.intake->place(&placed, error)) return undo();
+        if (!entry.intake->place(names, &placed, error)) return undo();
         // The slot keeps its Mark, ValueA and ValueB.
         const LessonRecord was = index.record(entry.slot);
         before.append({entry.slot, was});
@@ -196,15 +196,15 @@ bool enterLessons(IndexImage& index, const QList<IntakeEntry>& entries, QString*
     return true;
 }
 
-bool LessonIntake::place(QStringList* placed, QString* error) {
+bool LessonIntake::place(const MediaFolderNames& names, QStringList* placed, QString* error) {
     const QString& code = source_.code;
     const QString pictureTarget = mediaPath(code, QStringLiteral(".jpg"));
     const QString videoTarget = mediaPath(code, QStringLiteral(".mpg"));
-    if (!picture_.placeAs(pictureTarget, error)) return false;
-    *placed << pathForWriting(pictureTarget);
+    if (!picture_.placeAs(pictureTarget, names, error)) return false;
+    *placed << names.pathForWriting(pictureTarget);
     passed(IntakeStep::PicturePlaced);
-    if (!video_.placeAs(videoTarget, error)) return false;
-    *placed << pathForWriting(videoTarget);
+    if (!video_.placeAs(videoTarget, names, error)) return false;
+    *placed << names.pathForWriting(videoTarget);
     passed(IntakeStep::VideoPlaced);
     return true;
 }

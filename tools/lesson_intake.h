@@ -63,9 +63,13 @@ public:
     const media::VideoFacts& video() const { return videoFacts_; }
     const LessonSource& source() const { return source_; }
 
+    // The lesson's staged media files, for flushing them to disk with others.
+    QList<store::StagedMedia*> stagedMedia() { return {&picture_, &video_}; }
+
     // Puts the synced media in place under the lesson's names (the caller holds the lock and
-    // has written the note), adding the host paths of the files put in place to placed.
-    bool place(QStringList* placed, QString* error);
+    // has written the note), adding the host paths of the files put in place to placed. The
+    // targets are found among names read under the lock.
+    bool place(const store::MediaFolderNames& names, QStringList* placed, QString* error);
 
 private:
     bool stagePicture(QString* error);
@@ -86,8 +90,8 @@ struct IntakeEntry {
     int slot = 0;
 };
 
-// Flushes the staged media of all the lessons to disk; false with the message of the first
-// that fails.
+// Flushes the staged media of all the lessons to disk, all at once; false with the message of
+// the first that fails.
 bool syncLessons(const QList<LessonIntake*>& intakes, QString* error);
 
 // Under the library lock, with the index loaded: puts the media of all the lessons in place

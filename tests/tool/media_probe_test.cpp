@@ -63,6 +63,49 @@ TEST(MediaProbeTest, OneDecodingTellsWhatTheDiscovererTellsAndTakesTheFrameAtATh
     }
 }
 
+// One grabber serves file after file, whatever the file before held: each file's result is
+// the one a grabber of its own gives it.
+TEST(MediaProbeTest, AGrabberOfManyFilesTellsWhatOneOfItsOwnTells) {
+    MediaProbe start;  // starts GStreamer
+    stepview::media::FrameGrabber grabber;
+    const char* files[] = {"lesson.mp4",  "sound.mpg",  "lesson.mpg",  "notes.txt",
+                           "lesson.webm", "lesson.mp4", "picture.png", "wide-pixels.mp4"};
+    for (const qint64 positionMs : {qint64(-1), qint64(0)}) {
+        for (const char* name : files) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(positionMs));
+            const QString uri = uriOf(media(name));
+            const stepview::media::FrameGrab own = stepview::media::grabFrame(uri, positionMs, 30);
+            const stepview::media::FrameGrab shared = grabber.grab(uri, positionMs, 30);
+            EXPECT_EQ(shared.image, own.image);
+            EXPECT_EQ(shared.problem, own.problem);
+            EXPECT_EQ(shared.plain, own.plain);
+            EXPECT_EQ(shared.durationMs, own.durationMs);
+            EXPECT_EQ(QSize(shared.width, shared.height), QSize(own.width, own.height));
+            EXPECT_EQ(shared.codec, own.codec);
+            EXPECT_EQ(shared.container, own.container);
+            EXPECT_EQ(shared.hasSound, own.hasSound);
+        }
+    }
+}
+
+// A frame has the colours of the video whatever layout its decoder gives it in.
+TEST(MediaProbeTest, AFrameHasTheVideosColours) {
+    MediaProbe probe;
+    for (const char* name : {"orange-420.mp4", "orange-422.mp4", "orange-444.mp4"}) {
+        SCOPED_TRACE(name);
+        QImage frame;
+        QString problem;
+        ASSERT_EQ(probe.probeVideoWithFrame(media(name), &frame, &problem).problem, QString());
+        ASSERT_EQ(frame.size(), QSize(64, 48)) << problem.toStdString();
+        for (const QPoint at : {QPoint(0, 0), QPoint(32, 24), QPoint(63, 47)}) {
+            const QColor colour = frame.pixelColor(at);
+            EXPECT_NEAR(colour.red(), 255, 8) << at.x() << ',' << at.y();
+            EXPECT_NEAR(colour.green(), 128, 8) << at.x() << ',' << at.y();
+            EXPECT_NEAR(colour.blue(), 0, 8) << at.x() << ',' << at.y();
+        }
+    }
+}
+
 // A frame is shown with square pixels, as the viewer shows the video.
 TEST(MediaProbeTest, AFrameOfWidePixelsIsMadeWide) {
     MediaProbe probe;
