@@ -1,6 +1,7 @@
 #include "media/frame_tap.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
@@ -24,7 +25,7 @@ void unmapFrame(void* info) {
 
 GstFlowReturn onSample(GstAppSink* sink, gpointer tap) {
     if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
-        static_cast<FrameTap*>(tap)->deliver(sample);
+        static_cast<FrameTap*>(tap)->deliver(sample, GST_ELEMENT(sink));
         gst_sample_unref(sample);
     }
     return GST_FLOW_OK;
@@ -99,7 +100,7 @@ void FrameTap::setGeneration(unsigned generation) {
     pending_ = false;
 }
 
-void FrameTap::deliver(GstSample* sample) {
+void FrameTap::deliver(GstSample* sample, GstElement* sink) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstCaps* caps = gst_sample_get_caps(sample);
     if (!buffer || !caps) return;
@@ -128,6 +129,13 @@ void FrameTap::deliver(GstSample* sample) {
         const guint64 streamTime =
             segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts) : pts;
         streamNs = GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime) : qint64(pts);
+        // Played: due at the pipeline's start on the clock, plus its place in the play and
+        // the latency the sink waits for.
+        const guint64 running =
+            segment ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts) : pts;
+        if (sink && GST_CLOCK_TIME_IS_VALID(running))
+            frame.clockNs = qint64(gst_element_get_base_time(sink) + running +
+                                   gst_base_sink_get_latency(GST_BASE_SINK(sink)));
     }
     if (frame.durationNs == 0 && GST_BUFFER_DURATION_IS_VALID(buffer))
         frame.durationNs = qint64(GST_BUFFER_DURATION(buffer));

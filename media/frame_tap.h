@@ -21,6 +21,8 @@ public:
         QImage image;
         qint64 timeNs = -1;  // its time in the file, from the file's start
         qint64 durationNs = 0;
+        // When the sink let it through, on the pipeline's clock; -1 for a frame shown paused.
+        qint64 clockNs = -1;
         QSize displaySize;  // its size with the pixel aspect ratio applied
         unsigned generation = 0;
     };
@@ -50,10 +52,11 @@ public:
     QSize displaySize() const { return shown_.displaySize; }
     qint64 frameDurationNs() const { return shown_.durationNs; }
     qint64 frameTimeNs() const { return shown_.timeNs; }
+    qint64 frameClockNs() const { return shown_.clockNs; }
     void forget() { shown_ = Frame{}; }
 
-    // From the sink's thread.
-    void deliver(GstSample* sample);
+    // From the sink's thread: a frame prerolled (paused), or played by sink.
+    void deliver(GstSample* sample, GstElement* sink = nullptr);
 
 private:
     std::function<void()> waiting_;

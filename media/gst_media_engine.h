@@ -59,6 +59,7 @@ public:
     void setRate(double rate) override;
     double rate() const override { return rate_; }
     void playCue(const QString& file) override;
+    bool playCueThenPlay(const QString& file, double leadMs) override;
 
     // False where GStreamer or its playbin could not be started: nothing plays.
     bool started() const { return pipeline_ != nullptr; }
@@ -69,6 +70,9 @@ public:
     double linearVolume() const;
     QString playedFile() const { return playedFile_; }
     void setFrameWatch(std::function<void(qint64 ns)> watch) { frameWatch_ = std::move(watch); }
+    // For tests: when the frame on show was due on the pipeline's clock (nanoseconds of
+    // GStreamer's system clock); -1 for a frame shown paused.
+    qint64 frameClockNs() const { return frames_.frameClockNs(); }
 
     // Made by GStreamer on its threads: handed to the engine's thread.
     void postMessage(GstMessage* message);
@@ -95,6 +99,15 @@ private:
     void holdStill();
     void usePracticeCopy();
     void notifyChanged();
+    // Starts the cue (none for an empty name) and returns the clock time its first sound is
+    // due.
+    quint64 startCue(const QString& file);
+    // A start timed on the cue's clock still waiting to be reported: once it is due, it is
+    // reported (the file set reads as playing); before, or with callOff, the start is called
+    // off and the pipeline paused where it is. Either way the pipeline's own clock and
+    // running time are back, so that later plays and pauses go as ever.
+    void settleTimedStart(bool callOff);
+    bool timedStartDue() const;
 
     QObject context_;  // queued calls land here, on the engine's thread
     Callbacks callbacks_;
@@ -133,6 +146,9 @@ private:
     GstElement* trial_ = nullptr;
     // The cue sounding (a sound-only playbin of its own), kept until the next one.
     GstElement* cue_ = nullptr;
+    // A start timed on the cue's clock: the clock time the file set starts; 0 for none.
+    quint64 timedStartNs_ = 0;
+    QTimer timedStartTimer_;  // reports the start once it is due
     QTimer trialWatch_;
     int trialTicks_ = 0;
     bool prepared_ = false;

@@ -87,6 +87,20 @@ public:
     // alone, and it is no part of the file set's play or position. A new cue replaces one
     // still sounding; an empty name stops it.
     virtual void playCue(const QString& file) { Q_UNUSED(file); }
+    // Plays the cue as playCue does, and starts the file set, paused, playing leadMs after
+    // the cue's first sound, timed on the sound's own clock: however busy the caller's thread
+    // is then, the frame on show starts on time. Until then the file set reads as paused;
+    // once it plays, it reads as playing and changed is called, as for play(). A play()
+    // before then keeps the time set; a pause, stop, seek, step, new file or new cue (an
+    // empty one too) calls the start off and leaves the file set paused where it was.
+    // False, with nothing done, where the engine cannot time a start (this default cannot,
+    // nor can an engine whose file set is not yet ready to show its first picture): the
+    // caller then plays the cue and starts the file set itself.
+    virtual bool playCueThenPlay(const QString& file, double leadMs) {
+        Q_UNUSED(file);
+        Q_UNUSED(leadMs);
+        return false;
+    }
 };
 
 // Makes the media layer; throws PlayerError when it cannot.

@@ -75,6 +75,12 @@ void ScriptedMediaEngine::setRate(double rate) {
     rate_ = rate;
 }
 
+bool ScriptedMediaEngine::playCueThenPlay(const QString&, double leadMs) {
+    if (source_.isEmpty() || !error_.isEmpty()) return false;
+    log << QStringLiteral("cue, play in %1").arg(leadMs, 0, 'f', 0);
+    return true;
+}
+
 QImage ScriptedMediaEngine::picture(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);

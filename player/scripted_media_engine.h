@@ -44,6 +44,9 @@ public:
     void step(int frames) override;
     void setRate(double rate) override;
     double rate() const override { return rate_; }
+    // Logs "cue, play in 1333" (the lead in milliseconds) and times the start: it stays
+    // paused until play() (which the test calls, or a count-in's timer) or a move.
+    bool playCueThenPlay(const QString& file, double leadMs) override;
 
     // --- The test's side ---
     // The frame at ms comes on show (also the play position): a picture whose left half is

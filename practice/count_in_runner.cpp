@@ -27,7 +27,9 @@ bool CountInRunner::start(const BeatGrid& grid, qint64 fromMs, qint64 endMs,
     play_ = std::move(play);
     if (engine_.state() == player::MediaEngine::State::Playing) engine_.pause();
     engine_.seek(plan.startMs);
-    engine_.playCue(sound);
+    // The engine starts the lesson on the sound's clock, one interval after "eight", where it
+    // can: then the timer only tells the caller, and a late one makes no late start.
+    if (!engine_.playCueThenPlay(sound, 4 * plan.intervalMs)) engine_.playCue(sound);
     timer_.start(int(plan.playMs));
     return true;
 }

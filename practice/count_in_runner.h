@@ -12,7 +12,7 @@
 
 // Counts a play in: the lesson waits, paused, on the next "one", the engine sounds "five,
 // six, seven, eight" at the tempo times the speed, and one count after "eight" the lesson
-// plays.
+// plays: started by the engine on the sound's clock where it can, else on a timer here.
 namespace stepview::practice {
 
 class CountInRunner final : public QObject {
@@ -22,7 +22,9 @@ public:
     CountInRunner(player::MediaEngine& engine, CountInSounds& sounds, QObject* parent = nullptr);
 
     // Counts in a play from fromMs to endMs (the loop's end, or -1 for the lesson's end) on
-    // grid, at the engine's speed; play is called when the lesson is to start. False, with
+    // grid, at the engine's speed; play is called when the lesson is to start, and plays the
+    // engine as ever (an engine that times the start itself starts the lesson on time however
+    // late this comes, and its play keeps that time). False, with
     // nothing done, when there is no count-in to make: no tempo or one, or its sound cannot
     // be made (error says why); the caller then plays at once. A count-in under way is
     // cancelled first.

@@ -1,6 +1,6 @@
 // The sound the media engine renders, taken from its sound capture instead of a sound card:
 // the lesson's tone keeps its pitch at every speed, and a cue is heard at its own speed and
-// pitch whatever the lesson does.
+// pitch whatever the lesson does, and a lesson counted in starts on the cue's clock.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -13,7 +13,10 @@
 
 #include <time.h>
 
+#include <thread>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -46,6 +49,7 @@ constexpr int kBoundMs = 20000;  // a wait that should end long before it
 constexpr qint64 kSecondNs = 1000000000;
 constexpr qint64 kMillisecondNs = 1000000;
 constexpr int kRate = SoundCapture::kRate;
+constexpr qint64 kFrameMs = 40;  // the lesson's 25 frames a second
 
 // A WAV file of a sine at hz lasting ms, mono 16-bit at 22050 Hz.
 bool writeTone(const QString& path, double hz, int ms) {
@@ -66,7 +70,9 @@ bool writeTone(const QString& path, double hz, int ms) {
 // An engine whose sound goes to a capture, and the frames it showed against the clock.
 struct Listener {
     Listener() : sound(SoundCapture::make()), engine(QString(), sound) {
-        engine.setFrameWatch([this](qint64 ns) { frames.push_back({now(), ns}); });
+        engine.setFrameWatch([this](qint64 ns) {
+            frames.push_back({now(), ns, engine.frameClockNs()});
+        });
     }
     // The monotonic clock, which the capture's times are on.
     static qint64 now() {
@@ -81,6 +87,13 @@ struct Listener {
             return first >= 0 && sound->endNs(Source::Lesson) >= first + ns;
         });
     }
+    // The frame at ms (sought) has come.
+    bool showsFrameAt(qint64 ms) {
+        return runUntil([&] {
+            return !frames.empty() && std::abs(frames.back().mediaNs - ms * kMillisecondNs) <
+                                          kFrameMs * kMillisecondNs;
+        });
+    }
     // How fast the frames moved on against the clock, over those shown after fromNs.
     double frameSpeed(qint64 fromNs) const {
         const auto first = std::find_if(frames.begin(), frames.end(), [&](const Frame& frame) {
@@ -92,8 +105,9 @@ struct Listener {
     }
 
     struct Frame {
-        qint64 clockNs;
+        qint64 clockNs;  // when it reached the test
         qint64 mediaNs;
+        qint64 dueNs;  // when the pipeline played it (-1: shown paused)
     };
     std::shared_ptr<SoundCapture> sound;
     GstMediaEngine engine;
@@ -106,6 +120,8 @@ protected:
         folder_ = new QTemporaryDir;
         ASSERT_TRUE(folder_->isValid());
         ASSERT_TRUE(makeNumberedVideo(file("tone.mpg"), NumberedVideo::lasting(6)));
+        // Moves to exact frames without a practice copy.
+        ASSERT_TRUE(makeNumberedVideo(file("lesson.mkv"), NumberedVideo::lasting(6)));
         ASSERT_TRUE(writeTone(file("cue.wav"), 1000, 400));
     }
     static void TearDownTestSuite() { delete folder_; }
@@ -192,6 +208,118 @@ TEST_F(RenderedSoundTest, ACueIsHeardAtItsOwnSpeedAndPitch) {
         if (lessonPlays) {
             EXPECT_NEAR(centsBetween(peakFrequency(heard, kRate, 150, 600), 440), 0, 10);
         }
+    }
+}
+
+// Where the frames played after fromMs put the start of their play (the frame at fromMs),
+// on the clock: their median.
+qint64 startOfPlay(const std::vector<Listener::Frame>& frames, qint64 fromMs, double rate) {
+    std::vector<qint64> starts;
+    for (const Listener::Frame& frame : frames)
+        if (frame.dueNs >= 0 && frame.mediaNs > fromMs * kMillisecondNs)
+            starts.push_back(frame.dueNs -
+                             qint64(double(frame.mediaNs - fromMs * kMillisecondNs) / rate));
+    if (starts.empty()) return -1;
+    std::sort(starts.begin(), starts.end());
+    return starts[starts.size() / 2];
+}
+
+// A count-in: the lesson, paused on the one (the seek still on its way), starts a lead after
+// the cue's first sound, on the sound's clock. The engine's thread sleeping through that
+// moment leaves the start where it was: frames and sound play from the planned time, at the
+// speed set, and the lesson reads as playing once the thread looks again.
+TEST_F(RenderedSoundTest, ACountedInLessonStartsOnTheCuesClockThoughTheThreadSleeps) {
+    struct Case {
+        double rate;
+        int leadMs;
+        int sleepMs;  // the engine's thread sleeps this long after the count-in starts
+    } cases[] = {{1.0, 400, 0}, {1.0, 200, 500}, {0.5, 200, 500}};
+    constexpr qint64 kOneMs = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.rate << "x, lead " << c.leadMs << " ms, sleep " << c.sleepMs << " ms");
+        Listener listener;
+        GstMediaEngine& engine = listener.engine;
+        engine.setSource(url("lesson.mkv"));
+        engine.setRate(c.rate);
+        engine.seek(500);
+        ASSERT_TRUE(listener.showsFrameAt(500));
+        listener.sound->clear();
+        listener.frames.clear();
+
+        engine.seek(kOneMs);
+        ASSERT_TRUE(engine.playCueThenPlay(file("cue.wav"), c.leadMs));
+        EXPECT_EQ(engine.state(), player::MediaEngine::State::Paused);
+        if (c.sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.sleepMs));
+        ASSERT_TRUE(runUntil([&] {
+            return engine.state() == player::MediaEngine::State::Playing &&
+                   engine.frameTime() > kOneMs + 800;
+        }));
+        engine.pause();
+
+        // Within a frame of the lesson of the planned time.
+        const qint64 frameNs = qint64(kFrameMs / c.rate * kMillisecondNs);
+        const qint64 planned = listener.sound->firstNs(Source::Cue) + c.leadMs * kMillisecondNs;
+        const qint64 video = startOfPlay(listener.frames, kOneMs, c.rate);
+        const qint64 sound = listener.sound->firstNs(Source::Lesson);
+        std::printf("[ figures  ] %.2fx, thread asleep %d ms: video %+.1f ms, sound %+.1f ms\n",
+                    c.rate, c.sleepMs, double(video - planned) / kMillisecondNs,
+                    double(sound - planned) / kMillisecondNs);
+        ASSERT_GE(video, 0);
+        EXPECT_NEAR(double(video - planned), 0, double(frameNs));
+        EXPECT_NEAR(double(sound - planned), 0, double(frameNs));
+        // Played when due, never before.
+        for (const Listener::Frame& frame : listener.frames) {
+            if (frame.dueNs < 0) continue;
+            EXPECT_GE(frame.clockNs, frame.dueNs) << frame.mediaNs;
+        }
+    }
+}
+
+// Once a timed start is over, started or called off, the lesson pauses and plays as it
+// would have without it: a play starts at once (its first frame due as play returns), from
+// the frame where the lesson paused, not at a time left over from the count-in.
+TEST_F(RenderedSoundTest, AfterATimedStartPausesAndPlaysGoAsEver) {
+    for (bool calledOff : {true, false}) {
+        SCOPED_TRACE(calledOff ? "called off" : "started");
+        Listener listener;
+        GstMediaEngine& engine = listener.engine;
+        engine.setSource(url("lesson.mkv"));
+        engine.seek(2000);
+        ASSERT_TRUE(listener.showsFrameAt(2000));
+        listener.sound->clear();
+        ASSERT_TRUE(engine.playCueThenPlay(file("cue.wav"), 300));
+        if (calledOff) {
+            engine.playCue(QString());            // as a count-in is cancelled
+            runUntil([] { return false; }, 600);  // past the time the start was due
+            EXPECT_EQ(engine.state(), player::MediaEngine::State::Paused);
+            EXPECT_LT(listener.sound->firstNs(Source::Lesson), 0) << "the lesson sounded";
+            EXPECT_EQ(engine.frameTime(), 2000);
+        } else {
+            ASSERT_TRUE(runUntil([&] { return engine.frameTime() > 2400; }));
+            engine.pause();
+            runUntil([] { return false; }, 300);
+        }
+        const qint64 pausedMs = engine.frameTime();
+        listener.frames.clear();
+        listener.sound->clear();
+
+        const qint64 asked = Listener::now();
+        engine.play();
+        const qint64 answered = Listener::now();
+        ASSERT_TRUE(runUntil([&] { return engine.frameTime() > pausedMs + 400; }));
+        engine.pause();
+        const qint64 start = startOfPlay(listener.frames, pausedMs, 1.0);
+        ASSERT_GE(start, 0);
+        // (The play paused up to a frame after the frame on show: it goes on from there.)
+        EXPECT_GE(start, asked - 2 * kFrameMs * kMillisecondNs);
+        EXPECT_LE(start, answered + kFrameMs * kMillisecondNs)
+            << "due " << double(start - answered) / kMillisecondNs << " ms after play returned";
+        // From where it paused: the first frame played is the next one.
+        const auto first = std::find_if(listener.frames.begin(), listener.frames.end(),
+                                        [](const Listener::Frame& f) { return f.dueNs >= 0; });
+        ASSERT_NE(first, listener.frames.end());
+        EXPECT_LE(first->mediaNs, (pausedMs + 2 * kFrameMs) * kMillisecondNs);
     }
 }
 

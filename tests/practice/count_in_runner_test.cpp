@@ -46,6 +46,29 @@ TEST_F(CountInRunnerTest, WaitsOnTheNextOneWhileTheCountsSoundThenPlays) {
     EXPECT_FALSE(runner_.running());
 }
 
+// An engine that can start the lesson on the cue's clock is asked to, one interval after
+// "eight"; the caller is still told once when the lesson starts, and a cancel stops the cue,
+// which calls the start off.
+TEST_F(CountInRunnerTest, AnEngineThatTimesTheStartStartsTheLessonOnTheOne) {
+    engine_.timesStarts = true;
+    int plays = 0;
+    ASSERT_TRUE(runner_.start(BeatGrid(180, 1000), 1001, -1, [&] { ++plays; }));
+    ASSERT_EQ(engine_.log.size(), 2);
+    EXPECT_EQ(engine_.log[0], "seek=3667");
+    EXPECT_TRUE(engine_.log[1].startsWith("cue=") &&
+                engine_.log[1].endsWith(".wav, play in 1333.3"))
+        << engine_.log[1].toStdString();
+    ASSERT_TRUE(waitFor([&] { return plays > 0; }));
+    EXPECT_EQ(plays, 1);
+    EXPECT_FALSE(runner_.running());
+
+    ASSERT_TRUE(runner_.start(BeatGrid(180, 1000), 1001, -1, [&] { ++plays; }));
+    engine_.log.clear();
+    runner_.cancel();
+    EXPECT_EQ(engine_.log, QStringList{"cue="});
+    EXPECT_FALSE(runner_.running());
+}
+
 TEST_F(CountInRunnerTest, ACancelledCountInStopsTheCountsAndNeverPlays) {
     int plays = 0;
     ASSERT_TRUE(runner_.start(BeatGrid(200, 0), 0, -1, [&] { ++plays; }));

@@ -82,7 +82,8 @@ TEST_F(PracticeCountsViewTest, APlayIsCountedInAndStartsOnTheNextOne) {
     engine->showFrame(1500);
     engine->clearLog();
     press(Qt::Key_Space);
-    EXPECT_EQ(engine->log, QStringList{"seek 3667"});  // waits on the next one
+    // Waits on the next one, to start one interval after "eight" (four of 333 ms).
+    EXPECT_EQ(engine->log, (QStringList{"seek 3667", "cue, play in 1333"}));
     EXPECT_TRUE(counts().countingIn());
     QTRY_VERIFY_WITH_TIMEOUT(engine->log.contains("play"), 20000);
     EXPECT_EQ(engine->state(), player::MediaEngine::State::Playing);

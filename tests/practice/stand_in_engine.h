@@ -7,13 +7,15 @@
 namespace stepview::practice {
 
 // A media engine that plays nothing and logs what it is told: "play", "pause", "seek=1000",
-// "cue=/tmp/.../count-in-333333.wav", "cue=".
+// "cue=/tmp/.../count-in-333333.wav", "cue=", and with timesStarts a start timed on the cue,
+// "cue=/tmp/.../count-in-333333.wav, play in 1333.3".
 class StandInEngine final : public player::MediaEngine {
 public:
     QStringList log;
     double speed = 1.0;
     qint64 frame = -1;  // the frame on show
     double frameMs = 40;
+    bool timesStarts = false;  // starts the lesson on the cue's clock itself
 
     void setCallbacks(Callbacks) override {}
     void setSource(const QUrl&) override {}
@@ -48,6 +50,11 @@ public:
         position_ = frame = ms;
     }
     void playCue(const QString& file) override { log << QStringLiteral("cue=") + file; }
+    bool playCueThenPlay(const QString& file, double leadMs) override {
+        if (!timesStarts) return false;
+        log << QStringLiteral("cue=%1, play in %2").arg(file).arg(leadMs, 0, 'f', 1);
+        return true;
+    }
 
 private:
     State state_ = State::Stopped;
