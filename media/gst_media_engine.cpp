@@ -85,15 +85,6 @@ constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
 constexpr qint64 kSeekLandsMs = 1500;
 // How long the picture plays on between two changes of speed made while playing.
 constexpr int kRatePaceMs = 100;
-constexpr GstClockTime kCueLoadBoundNs = 300 * GST_MSECOND;
-
-// GStreamer's system clock, which the cues and a start timed on them keep to.
-quint64 clockNowNs() {
-    GstClock* clock = gst_system_clock_obtain();
-    const GstClockTime now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    return now;
-}
 
 }  // namespace
 
@@ -175,102 +166,6 @@ GstMediaEngine::~GstMediaEngine() {
         gst_object_unref(bus);
         gst_object_unref(pipeline_);
     }
-}
-
-void GstMediaEngine::playCue(const QString& file) {
-    startCue(file);
-}
-
-quint64 GstMediaEngine::startCue(const QString& file) {
-    settleTimedStart(true);
-    if (cue_) {
-        gst_element_set_state(cue_, GST_STATE_NULL);
-        gst_object_unref(cue_);
-        cue_ = nullptr;
-    }
-    if (file.isEmpty() || !pipeline_) return clockNowNs();
-    cue_ = gst_element_factory_make("playbin", "cue");
-    if (!cue_) return clockNowNs();
-    gst_object_ref_sink(cue_);
-    // Sound only, at its own speed: none of the lesson's tempo filter, rate or volume.
-    g_object_set(cue_, "flags", 1 << 1, nullptr);
-    if (sound_) {
-        if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Cue))
-            g_object_set(cue_, "audio-sink", kept, nullptr);
-    }
-    // On the system clock, whatever sound output plays it: the lesson can be timed against
-    // it on that same clock.
-    GstClock* clock = gst_system_clock_obtain();
-    gst_pipeline_use_clock(GST_PIPELINE(cue_), clock);
-    gst_object_unref(clock);
-    const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
-    g_object_set(cue_, "uri", uri.constData(), nullptr);
-    // Loaded before it starts, so that its first sound is due as this returns: what is timed
-    // against the cue (a count-in starts the lesson on its beat) counts from here, not from
-    // whenever the file has been read. A local sound file takes a few milliseconds; one that
-    // takes longer than the bound has its start cut rather than the time moved.
-    if (gst_element_set_state(cue_, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
-        gst_element_get_state(cue_, nullptr, nullptr, kCueLoadBoundNs);
-    const quint64 start = clockNowNs();
-    gst_element_set_start_time(cue_, GST_CLOCK_TIME_NONE);
-    gst_element_set_base_time(cue_, start);
-    gst_element_set_state(cue_, GST_STATE_PLAYING);
-    return start;
-}
-
-// The lesson is paused on its start, its first frame at running time 0 (a flushing seek
-// starts the running time afresh, at any speed). On the cue's clock (GStreamer's system
-// clock, which every sound output can keep to), with its start fixed at the cue's start
-// plus the lead, the pipeline goes to PLAYING now and its sinks hold the first frame and
-// sound until they are due: nothing on this thread needs to be on time.
-bool GstMediaEngine::playCueThenPlay(const QString& file, double leadMs) {
-    if (!loaded() || !prerolled_ || state_ == State::Stopped || leadMs < 0) return false;
-    if (state_ == State::Playing) pause();
-    const quint64 start = startCue(file) + quint64(std::llround(leadMs * GST_MSECOND));
-    GstClock* clock = gst_system_clock_obtain();
-    // Fixed for the pipeline's next clock choice, and set at once for a pipeline that has
-    // chosen one before and keeps it.
-    gst_pipeline_use_clock(GST_PIPELINE(pipeline_), clock);
-    gst_element_set_clock(pipeline_, clock);
-    gst_object_unref(clock);
-    gst_element_set_start_time(pipeline_, GST_CLOCK_TIME_NONE);
-    gst_element_set_base_time(pipeline_, start);
-    timedStartNs_ = start;
-    playAfterPreroll_ = false;
-    gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-    timedStartTimer_.start(int(std::ceil(leadMs)));
-    return true;
-}
-
-bool GstMediaEngine::timedStartDue() const {
-    return clockNowNs() >= timedStartNs_;
-}
-
-void GstMediaEngine::settleTimedStart(bool callOff) {
-    if (timedStartNs_ == 0) return;
-    timedStartTimer_.stop();
-    const bool due = timedStartDue();
-    timedStartNs_ = 0;
-    // With a start time again, the pipeline takes its running time when it pauses and sets
-    // its start afresh when it plays, as for any play. Before the start nothing has played:
-    // paused first (a running time taken then would be short of 0), and played from 0 next.
-    if (due) {
-        gst_element_set_start_time(pipeline_, 0);
-        if (callOff) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-    } else {
-        const qint64 sought = soughtNs();
-        const qint64 shown = sought >= 0 ? sought : std::max<qint64>(frames_.frameTimeNs(), 0);
-        gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-        gst_element_set_start_time(pipeline_, 0);
-        // A sink woken to play just before the pause can still play its first buffer when it
-        // is due: a flushing seek to the frame on show drops it.
-        seekTo(shown);
-    }
-    gst_pipeline_auto_clock(GST_PIPELINE(pipeline_));
-    if (callOff || !due) return;
-    state_ = State::Playing;
-    atEnd_ = false;
-    notifyChanged();
 }
 
 void GstMediaEngine::postMessage(GstMessage* message) {
