@@ -651,8 +651,16 @@ class Case:
         rect, picture = find_picture(self.screen, window)
         plain, flipped = None, None
         deadline = time.monotonic() + WAIT
+        steps = 0
         while time.monotonic() < deadline:
             plain, flipped = picture.read_both()
+            if flipped is not None and plain == flipped and steps < 3:
+                # A number whose bits read the same both ways cannot tell a mirrored
+                # picture: the next frame can.
+                keys(window, "period")
+                steps += 1
+                time.sleep(0.3)
+                continue
             if flipped is not None:
                 break
             time.sleep(0.05)
