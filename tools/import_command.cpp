@@ -57,17 +57,6 @@ bool parseOptions(const QStringList& arguments, ImportOptions* options, QTextStr
     return true;
 }
 
-// A free code for a taken one: the code with "-2", "-3", ..., cut where it would not fit.
-QString freeCode(const QString& code, const std::function<bool(const QString&)>& taken) {
-    const int width = spanOf(Field::Code).width;
-    for (int n = 2; n < 10000; ++n) {
-        const QString suffix = QStringLiteral("-%1").arg(n);
-        const QString candidate = code.left(width - suffix.size()).trimmed() + suffix;
-        if (!taken(candidate)) return candidate;
-    }
-    return {};
-}
-
 // The progress bar, on a terminal only, on the error stream so that the report stays clean.
 class Progress {
 public:
@@ -248,7 +237,8 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                     break;
                 }
                 takenCodes.insert(item.code.toCaseFolded());
-                report(QStringLiteral("would add %1 %2").arg(item.code, item.description));
+                report(
+                    QStringLiteral("would add %1 %2").arg(shownCode(item.code), item.description));
                 ++added;
                 continue;
             }
@@ -299,7 +289,7 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                 }
                 takenCodes.insert(code.toCaseFolded());
                 entries.append({pending.intake.get(), openSlots[entries.size()]});
-                pending.line = QStringLiteral("added %1 %2").arg(code, item.description);
+                pending.line = QStringLiteral("added %1 %2").arg(shownCode(code), item.description);
             }
             if (!enterLessons(index, entries, &problem)) {
                 for (const Pending& pending : batch) {
