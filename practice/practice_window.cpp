@@ -266,7 +266,8 @@ void PracticeWindow::onEnded() {
 // One repeat of the loop done: counted (the trainer may raise the speed), then the loop's
 // start shows and, after the gap, plays.
 void PracticeWindow::repeatLoop() {
-    if (loop_.completeRepeat()) engine_->setRate(loop_.speed());
+    if (loop_.completeRepeat(engine_->duration(), engine_->frameDuration()))
+        engine_->setRate(loop_.speed());
     ended_ = false;
     if (loop_.gapSeconds() > 0) {
         engine_->pause();
