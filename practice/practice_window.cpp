@@ -218,6 +218,8 @@ void PracticeWindow::saveNow() {
     if (index_ < 0 || !memory_.writable()) return;
     memory_.remember(code(), practiceNow());
     memory_.save();
+    // Another program holds the library: tried again shortly, never waited for.
+    if (memory_.waiting()) scheduleSave();
     if (const QString notice = memory_.takeNotice(); !notice.isEmpty()) showNotice(notice, true);
 }
 
