@@ -45,12 +45,13 @@ protected:
         return QDir(cache_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     }
 
-    // A file of bytes at path, last written an hour ago.
+    // A file of bytes at path, last written two hours ago.
     static void writeOld(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
         ASSERT_EQ(file.write(bytes), bytes.size());
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200),
                                      QFileDevice::FileModificationTime));
     }
     static QByteArray contentOf(const QString& path) {
@@ -166,6 +167,19 @@ TEST_F(PracticeCopyTest, TheTrimRemovesOnlyCopiesTheProgramMade) {
          [](const QString& path) { writeOld(path, "a part"); }},
     };
     for (const auto& f : foreign) f.make(cache_.filePath(f.file));
+    // The program's own temporary files: one left by a program that stopped long ago goes
+    // with the trim, one being written may be another program's copy under way and stays.
+    const QString stem(32, u'd');
+    const QString left = cache_.filePath(stem + ".Ab12Cd.part");
+    const QString underWay = cache_.filePath(stem + ".Ef34Gh.part");
+    writeOld(left, QByteArray(kCopyTag) + stem.toLatin1());
+    writeOld(underWay, QByteArray(kCopyTag) + stem.toLatin1());
+    {
+        QFile file(underWay);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    }
     {
         PracticeCopies unbounded(cache_.path());
         unbounded.request(lesson_);
@@ -187,6 +201,8 @@ TEST_F(PracticeCopyTest, TheTrimRemovesOnlyCopiesTheProgramMade) {
                     QFileInfo::exists(cache_.filePath(f.file)));
     }
     EXPECT_EQ(contentOf(video), "the user's own video");
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(underWay));
 }
 
 // The copies' folder is never reached through a link, nor one of another's: no copy is made
