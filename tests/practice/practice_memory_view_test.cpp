@@ -88,7 +88,9 @@ TEST_F(PracticeMemoryViewTest, ALessonRemovedFromOutsideIsNotWrittenBack) {
                        {3, record({{Field::Code, "C-3"}, {Field::Description, "Three"}})}});
     open(1);
     press(Qt::Key_M);
-    QTRY_VERIFY_WITH_TIMEOUT(lessonOnDisk("B-12").value("mirror").toBool(), 10000);
+    // Waited for and asserted: a QTRY_ macro that times out does not fail a GoogleTest test.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lessonOnDisk("B-12").value("mirror").toBool(); }, 10000));
 
     const store::DeletionResult removed = store::deleteLesson("B-12", 2);
     ASSERT_EQ(removed.outcome, store::DeletionResult::Outcome::Deleted)
@@ -96,7 +98,8 @@ TEST_F(PracticeMemoryViewTest, ALessonRemovedFromOutsideIsNotWrittenBack) {
     ASSERT_TRUE(lessonOnDisk("B-12").isEmpty());
     press(Qt::Key_R);
     press(Qt::Key_BracketLeft);
-    QTRY_VERIFY_WITH_TIMEOUT(view->videoView()->notice().contains("B-12"), 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->videoView()->notice().contains("B-12"); }, 10000));
     EXPECT_TRUE(view->videoView()->notice().contains("no longer kept"))
         << view->videoView()->notice().toStdString();
     closeView();
@@ -117,13 +120,15 @@ TEST_F(PracticeMemoryViewTest, ASaveWaitsForTheLockWithoutHoldingTheViewAndIsMad
     ASSERT_TRUE(other.tryLock(0));
     open(1);
     press(Qt::Key_M);
-    QTRY_VERIFY_WITH_TIMEOUT(view->videoView()->notice().contains("not saved yet"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->videoView()->notice().contains("not saved yet"); }, 10000));
     EXPECT_TRUE(view->videoView()->notice().contains("practice.json"))
         << view->videoView()->notice().toStdString();
     EXPECT_TRUE(lessonOnDisk("B-12").isEmpty());
     press(Qt::Key_R);
     other.unlock();
-    QTRY_VERIFY_WITH_TIMEOUT(lessonOnDisk("B-12").value("trainer").toBool(), 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lessonOnDisk("B-12").value("trainer").toBool(); }, 10000));
     EXPECT_TRUE(lessonOnDisk("B-12").value("mirror").toBool());
     EXPECT_TRUE(memory->writable());
 }
