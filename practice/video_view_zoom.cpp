@@ -64,6 +64,9 @@ void VideoView::paintOverview(QPainter& painter) {
         painter.translate(box.left() + box.right() + 1, 0);
         painter.scale(-1, 1);
     }
+    // Small and for finding one's way: unfiltered, which costs a quarter of the filtered
+    // draw (the zoomed picture's own draw is filtered).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(box, frame_);
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing);
