@@ -173,8 +173,9 @@ struct MediaProbe::State {
     // The discoverer's answer for the URI, or false when keepGoing stopped the wait.
     bool discover(const QString& uri, const KeepGoing& keepGoing) {
         answered = false;
-        info = nullptr;
-        error = nullptr;
+        // An answer that came after a wait was given up.
+        if (info) gst_discoverer_info_unref(std::exchange(info, nullptr));
+        if (error) g_error_free(std::exchange(error, nullptr));
         if (!gst_discoverer_discover_uri_async(discoverer, uri.toUtf8().constData())) {
             answered = true;
             return true;
@@ -215,6 +216,8 @@ MediaProbe::~MediaProbe() {
         state_->drop();
         g_main_context_unref(state_->context);
     }
+    if (state_->info) gst_discoverer_info_unref(state_->info);
+    if (state_->error) g_error_free(state_->error);
 }
 
 VideoFacts MediaProbe::probeVideo(const QString& path, const KeepGoing& keepGoing) {

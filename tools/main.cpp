@@ -1,5 +1,6 @@
 // stepview-library: sets up and inspects the StepView lesson library (index and media).
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <csignal>
@@ -74,8 +75,12 @@ QStringList argumentsOf(int argc, char** argv) {
         struct stat facts {};
         if (!stepview::store::isDecodable(native) && ::lstat(native.constData(), &facts) == 0) {
             const QByteArray name = native.mid(native.lastIndexOf('/') + 1);
+            // The link lies elsewhere: it leads to the file from the root.
+            const QByteArray absolute = native.startsWith('/')
+                                            ? native
+                                            : QFile::encodeName(QDir::currentPath()) + '/' + native;
             const QString link =
-                stepview::store::linkTo(native, stepview::store::shownName(name), nullptr);
+                stepview::store::linkTo(absolute, stepview::store::shownName(name), nullptr);
             if (!link.isEmpty()) argument = link;
         }
 #endif

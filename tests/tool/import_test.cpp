@@ -284,6 +284,8 @@ TEST_F(ImportTest, AFileWhoseNameIsNotUtf8IsFoundWhenNamed) {
     } cases[] = {
         {"import \"$1/$2\"", "added caf\u00e9 caf\u00e9\n"},
         {"add B-1 d \"$1/$2\"", "added \"B-1\" in slot 3\n"},
+        // Named from the folder it lies in.
+        {"import --rename \"$2\"", "added caf\u00e9-2 caf\u00e9\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -291,6 +293,7 @@ TEST_F(ImportTest, AFileWhoseNameIsNotUtf8IsFoundWhenNamed) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
         process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(onDrive("import"));
         // The name's bytes are made by printf: a QString cannot hold them.
         process.start(QStringLiteral("/bin/sh"),
                       {"-c",
