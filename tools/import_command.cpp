@@ -119,6 +119,8 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     // batch is looked at again.
     IndexImage known;
     if (!known.load(err)) return kExitRefused;
+    // A dry run changes nothing, leftovers included.
+    if (!options.dryRun && !repairLeftovers(err)) return kExitRefused;
 
     QStringList problems;
     const QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
@@ -181,6 +183,10 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             }
             ImportItem item = items[n];
             progress.show(n, item.shownName);
+            if (!item.refusal.isEmpty()) {
+                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, item.refusal));
+                continue;
+            }
             if (const QString problem = codeProblem(item.code); !problem.isEmpty()) {
                 skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, problem));
                 continue;
@@ -202,29 +208,32 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             QString problem;
             if (!intake->prepare(source, !options.dryRun, &problem,
                                  [] { return !stopRequested(); })) {
-                if (stopRequested()) {
-                    stoppedAt = n;
-                    break;
-                }
                 // A file that is no video is skipped; a library that cannot be written stops
                 // all.
-                const QString videoPrefix =
-                    QDir::toNativeSeparators(item.file) + QStringLiteral(": ");
-                const QString picturePrefix =
-                    QDir::toNativeSeparators(item.picture) + QStringLiteral(": ");
-                if (problem.startsWith(videoPrefix)) {
-                    skip(n, QStringLiteral("skipped %1: %2")
-                                .arg(item.shownName, problem.mid(videoPrefix.size())));
-                    continue;
+                const QString prefix =
+                    QDir::toNativeSeparators(intake->fault() == IntakeFault::Picture ? item.picture
+                                                                                     : item.file) +
+                    QStringLiteral(": ");
+                const QString reason =
+                    problem.startsWith(prefix) ? problem.mid(prefix.size()) : problem;
+                switch (intake->fault()) {
+                    case IntakeFault::Stopped:
+                        stoppedAt = n;
+                        break;
+                    case IntakeFault::Video:
+                        skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, reason));
+                        continue;
+                    case IntakeFault::Picture:
+                        skip(n,
+                             QStringLiteral("skipped %1: the picture %2: %3")
+                                 .arg(item.shownName, QFileInfo(item.picture).fileName(), reason));
+                        continue;
+                    case IntakeFault::None:
+                    case IntakeFault::Library:
+                        error(problem);
+                        stop = true;
+                        break;
                 }
-                if (!item.picture.isEmpty() && problem.startsWith(picturePrefix)) {
-                    skip(n, QStringLiteral("skipped %1: the picture %2: %3")
-                                .arg(item.shownName, QFileInfo(item.picture).fileName(),
-                                     problem.mid(picturePrefix.size())));
-                    continue;
-                }
-                error(problem);
-                stop = true;
                 break;
             }
             if (options.dryRun) {
