@@ -134,12 +134,13 @@ void FrameTap::deliver(GstSample* sample, GstElement* sink) {
             segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts) : pts;
         streamNs = GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime) : qint64(pts);
         // Played: due at the pipeline's start on the clock, plus its place in the play and
-        // the latency the sink waits for.
+        // the latency and the offset the sink waits for.
         const guint64 running =
             segment ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts) : pts;
         if (sink && GST_CLOCK_TIME_IS_VALID(running))
             frame.clockNs = qint64(gst_element_get_base_time(sink) + running +
-                                   gst_base_sink_get_latency(GST_BASE_SINK(sink)));
+                                   gst_base_sink_get_latency(GST_BASE_SINK(sink))) +
+                            gst_base_sink_get_ts_offset(GST_BASE_SINK(sink));
     }
     if (frame.durationNs == 0 && GST_BUFFER_DURATION_IS_VALID(buffer))
         frame.durationNs = qint64(GST_BUFFER_DURATION(buffer));

@@ -85,6 +85,9 @@ constexpr qint64 kDefaultFrameNs = 40 * GST_MSECOND;
 constexpr qint64 kSeekLandsMs = 1500;
 // How long the picture plays on between two changes of speed made while playing.
 constexpr int kRatePaceMs = 100;
+// How often the clock of a play is looked at, and how long it may stand still.
+constexpr int kClockWatchMs = 250;
+constexpr int kClockStillMs = 750;
 
 }  // namespace
 
@@ -107,6 +110,8 @@ GstMediaEngine::GstMediaEngine(const QString& copyFolder, std::shared_ptr<SoundC
             timedStartTimer_.start(1);
         }
     });
+    clockWatch_.setInterval(kClockWatchMs);
+    QObject::connect(&clockWatch_, &QTimer::timeout, &context_, [this] { watchClock(); });
     trialWatch_.setInterval(50);
     QObject::connect(&trialWatch_, &QTimer::timeout, &context_, [this] {
         bool done = ++trialTicks_ > 200;  // ten seconds at most
@@ -181,14 +186,54 @@ void GstMediaEngine::setCallbacks(Callbacks callbacks) {
 }
 
 void GstMediaEngine::notifyChanged() {
+    if (state_ != State::Playing) {
+        clockWatch_.stop();
+    } else if (!clockWatch_.isActive()) {
+        clockStillTicks_ = 0;
+        clockWatch_.start();
+    }
     if (callbacks_.changed) callbacks_.changed();
+}
+
+// A sound output's clock can stand still for good in a play (seen on a busy machine with a
+// sound server, after seeks and changes of speed: it stops where the play started, or at
+// one time far ahead, and never moves on). A pipeline that keeps to it plays nothing,
+// paused and played again or not, until it is loaded afresh, which starts the output and
+// its clock anew. So while the pipeline plays, with no change of state or seek under way,
+// its clock must move on; one that has stood still for a while has the file loaded again
+// where it was, playing on.
+void GstMediaEngine::watchClock() {
+    GstState now = GST_STATE_VOID_PENDING;
+    GstClock* clock = nullptr;
+    if (state_ == State::Playing && loaded() && prerolled_ && !seeking_ && timedStartNs_ == 0 &&
+        gst_element_get_state(pipeline_, &now, nullptr, 0) == GST_STATE_CHANGE_SUCCESS &&
+        now == GST_STATE_PLAYING)
+        clock = gst_element_get_clock(pipeline_);
+    if (!clock) {
+        clockStillTicks_ = 0;
+        return;
+    }
+    const qint64 time = qint64(gst_clock_get_time(clock));
+    gst_object_unref(clock);
+    if (clockStillTicks_ == 0 || time != clockSeenNs_) {
+        clockSeenNs_ = time;
+        clockStillTicks_ = 1;
+        return;
+    }
+    if (++clockStillTicks_ * kClockWatchMs < kClockStillMs) return;
+    clockStillTicks_ = 0;
+    reloadAt(playedFile_);
 }
 
 void GstMediaEngine::setSource(const QUrl& source) {
     settleTimedStart(true);
     ++generation_;
     frames_.setGeneration(generation_);
-    if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_READY);
+    if (pipeline_) {
+        gst_element_set_state(pipeline_, GST_STATE_READY);
+        dropHeadroom();
+    }
+    onCueClock_ = false;
     frames_.expectStart();
     source_ = source;
     playedFile_.clear();
@@ -250,6 +295,8 @@ void GstMediaEngine::fail(const QString& reason) {
     frames_.setGeneration(generation_);
     // All the way down: a pipeline held in READY after an error fails the next file too.
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+    dropHeadroom();
+    onCueClock_ = false;
     frames_.expectStart();
     errorString_ = reason;
     state_ = State::Stopped;
@@ -293,7 +340,7 @@ void GstMediaEngine::pause() {
     state_ = State::Paused;
     atEnd_ = false;
     playAfterPreroll_ = false;
-    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    pausePipeline();
     notifyChanged();
 }
 
@@ -303,6 +350,8 @@ void GstMediaEngine::stop() {
     ++generation_;
     frames_.setGeneration(generation_);
     gst_element_set_state(pipeline_, GST_STATE_READY);
+    dropHeadroom();
+    onCueClock_ = false;
     frames_.expectStart();
     const bool was = state_ != State::Stopped;
     state_ = State::Stopped;
@@ -404,7 +453,7 @@ void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
             settleTimedStart(false);
             if (state_ == State::Stopped) break;
             // The last frame stays on show; a play from here starts afresh.
-            gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+            pausePipeline();
             state_ = State::Stopped;
             atEnd_ = true;
             playAfterPreroll_ = false;
@@ -427,7 +476,7 @@ void GstMediaEngine::onMessage(GstMessage* message, unsigned generation) {
             break;
         case GST_MESSAGE_CLOCK_LOST:
             if (state_ == State::Playing) {
-                gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+                pausePipeline();
                 gst_element_set_state(pipeline_, GST_STATE_PLAYING);
             }
             break;
@@ -484,6 +533,8 @@ void GstMediaEngine::applySeek(qint64 ns) {
     seekTargetNs_ = ns;
     lastPositionNs_ = ns;
     seekClock_.start();
+    // The seek starts the running time afresh: no headroom is needed from here.
+    dropHeadroom();
     // Times here count from the file's start; the pipeline's from where its timeline begins.
     // The start itself is asked for as 0: a program stream's seek lands on a key frame at or
     // after the time asked for, which for its first timestamp may be the second key frame.
@@ -520,7 +571,7 @@ void GstMediaEngine::holdStill() {
     if (atEnd_) {
         atEnd_ = false;
     } else {
-        gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+        pausePipeline();
     }
     notifyChanged();
 }
@@ -619,13 +670,21 @@ void GstMediaEngine::usePracticeCopy() {
     const QString copy = copies_.ready(original);
     if (copy.isEmpty()) return;
     settleTimedStart(true);
+    reloadAt(copy);
+}
+
+// The pipeline loads file afresh at the frame on show (or sought), playing on or paused as
+// before.
+void GstMediaEngine::reloadAt(const QString& file) {
     const qint64 sought = soughtNs();
     const qint64 shown = sought >= 0 ? sought : frames_.frameTimeNs();
     ++generation_;
     frames_.setGeneration(generation_);
     gst_element_set_state(pipeline_, GST_STATE_READY);
+    dropHeadroom();
+    onCueClock_ = false;
     frames_.expectStart();
-    load(copy);
+    load(file);
     prerolled_ = false;
     forgetSeeks();
     pendingSeekNs_ = std::max<qint64>(shown, 0);

@@ -98,6 +98,8 @@ private:
     bool loaded() const;
     void holdStill();
     void usePracticeCopy();
+    void reloadAt(const QString& file);
+    void watchClock();
     void notifyChanged();
     // Starts the cue (none for an empty name) and returns the clock time its first sound is
     // due.
@@ -108,6 +110,13 @@ private:
     // running time are back, so that later plays and pauses go as ever.
     void settleTimedStart(bool callOff);
     bool timedStartDue() const;
+    // Pauses the pipeline. After a start timed on the cue, the headroom its sinks were held
+    // back by comes off the running time taken at the pause, and the pipeline takes its own
+    // clock (the sound output's) again at its next play.
+    void pausePipeline();
+    // Holds every sink of the pipeline ns behind the running time (0: none).
+    void holdSinksBack(qint64 ns);
+    void dropHeadroom();
 
     QObject context_;  // queued calls land here, on the engine's thread
     Callbacks callbacks_;
@@ -149,6 +158,16 @@ private:
     // A start timed on the cue's clock: the clock time the file set starts; 0 for none.
     quint64 timedStartNs_ = 0;
     QTimer timedStartTimer_;  // reports the start once it is due
+    // A start timed on the cue runs the pipeline this far ahead of the start and holds its
+    // sinks back by as much: the sound output starts while there is still silence to play,
+    // and the first sound is written ahead of what the output is playing, not after it.
+    // Kept while the play goes on; 0 for none.
+    qint64 headroomNs_ = 0;
+    bool onCueClock_ = false;  // the pipeline keeps to the cue's clock since a timed start
+    // Looks at the clock of a play: one that stands still has the file loaded again.
+    QTimer clockWatch_;
+    qint64 clockSeenNs_ = -1;
+    int clockStillTicks_ = 0;  // looks that found it where clockSeenNs_ says
     QTimer trialWatch_;
     int trialTicks_ = 0;
     bool prepared_ = false;

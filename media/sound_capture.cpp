@@ -69,9 +69,10 @@ void SoundCapture::keep(Source source, GstSample* sample, GstElement* sink) {
     Stretch stretch;
     stretch.source = source;
     // When the sink let it through: the pipeline's start on the clock, the buffer's place in
-    // the play, and the latency the sink waits for.
+    // the play, and the latency and the offset the sink waits for.
     stretch.clockNs = qint64(gst_element_get_base_time(sink) + running +
-                             gst_base_sink_get_latency(GST_BASE_SINK(sink)));
+                             gst_base_sink_get_latency(GST_BASE_SINK(sink))) +
+                      gst_base_sink_get_ts_offset(GST_BASE_SINK(sink));
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
     std::vector<float> samples(map.size / sizeof(float));

@@ -80,6 +80,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     idleTimer_.setInterval(kIdleMs);
     connect(&idleTimer_, &QTimer::timeout, this, &PracticeWindow::hideBarWhenIdle);
     qApp->installEventFilter(this);
+    frameClock_.start();
 
     try {
         engine_ = makeEngine();
@@ -150,7 +151,7 @@ void PracticeWindow::openLesson(int index) {
     if (counts_)
         counts_->setSettings(
             {remembered.bpm, remembered.one, remembered.counts, remembered.countIn});
-    playedMs_ = remembered.playedMs;
+    played_ = PlayedTime(remembered.playedMs);
     ended_ = false;
     lastShown_ = remembered.position;
     lessonNotice_.clear();
@@ -190,7 +191,7 @@ void PracticeWindow::leaveLesson() {
     if (counts_) counts_->cancelCountIn();
     saveNow();
     if (engine_) engine_->stop();
-    playClock_.invalidate();
+    played_.stopped();
 }
 
 store::LessonPractice PracticeWindow::practiceNow() const {
@@ -246,19 +247,18 @@ void PracticeWindow::onFrame(const QImage& frame) {
         return;
     }
     lastShown_ = time;
+    played_.frameShown(time, frameClock_.elapsed(), playing());
     video_->showFrame(frame, engine_->displaySize());
     refresh();
 }
 
 void PracticeWindow::onChanged() {
     if (!engine_) return;
-    // The time played is counted while the lesson plays.
-    if (playing() && !playClock_.isValid()) {
-        playClock_.start();
+    // The time played is counted while the lesson's frames move on in a play.
+    if (playing()) {
         scheduleSave();
-    } else if (!playing() && playClock_.isValid()) {
-        playedMs_ += playClock_.elapsed();
-        playClock_.invalidate();
+    } else {
+        played_.stopped();
     }
     if (playing()) ended_ = false;
     refresh();
@@ -303,7 +303,7 @@ qint64 PracticeWindow::shownTime() const {
 }
 
 qint64 PracticeWindow::playedMsNow() const {
-    return playedMs_ + (playClock_.isValid() ? playClock_.elapsed() : 0);
+    return played_.totalMs();
 }
 
 void PracticeWindow::playPause() {

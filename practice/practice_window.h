@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "player/media_engine.h"
+#include "practice/played_time.h"
 #include "practice/practice_counts.h"
 #include "practice/practice_keys.h"
 #include "practice/practice_loop.h"
@@ -103,9 +104,9 @@ private:
     bool mirror_ = false;
     bool ended_ = false;
     qint64 lastShown_ = 0;
-    qint64 playedMs_ = 0;      // before the play running now
-    QElapsedTimer playClock_;  // valid while the lesson plays
-    QString lessonNotice_;     // what failed for the lesson on show
+    PlayedTime played_;         // counted while the frames move on in a play
+    QElapsedTimer frameClock_;  // when each frame came, for played_
+    QString lessonNotice_;      // what failed for the lesson on show
 
     QTimer gapTimer_;
     QTimer saveTimer_;

@@ -14,7 +14,7 @@ declare -A GROUPS_OF=(
   [build]="cmake ninja-build g++ pkg-config qt6-base-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libfontconfig-dev libgtest-dev libbenchmark-dev clang-format dpkg-dev espeak-ng sox"
   [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
          libgl1-mesa-dri fonts-liberation fontconfig xdg-utils ffmpeg imagemagick"
-  [test]="xvfb xauth xdotool x11-utils python3 ffmpeg imagemagick desktop-file-utils appstream clang libclang-rt-14-dev"
+  [test]="xvfb xauth xdotool x11-utils python3 ffmpeg imagemagick desktop-file-utils appstream clang libclang-rt-14-dev pulseaudio pulseaudio-utils"
   [bench]="gstreamer1.0-tools gstreamer1.0-x mpv openbox"
 )
 

@@ -13,10 +13,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "engine_walk.h"
 #include "media/gst_media_engine.h"
 #include "media/practice_copy.h"
 #include "numbered_video.h"
@@ -411,6 +413,27 @@ TEST_F(GstMediaEngineTest, SaysWhyAFileCannotBePlayed) {
         EXPECT_EQ(probe.engine.state(), player::MediaEngine::State::Stopped);
         EXPECT_EQ(probe.frames, 0);
     }
+}
+
+// A random walk of a dancer's actions (plays, pauses, Home, seeks, steps, speeds, the loop,
+// count-ins, lessons changed), some hard on each other: whenever the engine reads playing,
+// the frame on show moves on. A play that stands still for good fails; the times it stood
+// still longer than half a second are printed (the benchmark of the long walk counts them on
+// a loaded machine). STEPVIEW_WALK_SEED replays another walk.
+TEST_F(GstMediaEngineTest, APlayNeverStandsStillWhateverTheActions) {
+    quint32 seed = 2912;
+    if (const QByteArray given = qgetenv("STEPVIEW_WALK_SEED"); !given.isEmpty())
+        seed = given.toUInt();
+    std::printf("walk seed %u (STEPVIEW_WALK_SEED replays it)\n", seed);
+    GstMediaEngine engine(cache_.path());
+    testing::EngineWalk walk(engine,
+                             {file("numbered.mpg"), file("short.mpg"), file("numbered.mkv")}, seed);
+    const testing::WalkFigures figures = walk.run(250);
+    std::printf("%d actions, %d times still over %d ms, longest %lld ms\n", figures.actions,
+                figures.stalls, testing::EngineWalk::kStallMs,
+                static_cast<long long>(figures.longestStillMs));
+    for (const QString& report : figures.stallReports) std::printf("%s\n", qPrintable(report));
+    EXPECT_EQ(figures.stuck, 0) << "a play stood still for good; seed " << seed;
 }
 
 }  // namespace

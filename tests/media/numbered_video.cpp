@@ -34,7 +34,8 @@ bool makeNumberedVideo(const QString& path, const NumberedVideo& video) {
         args << "-f"
              << "lavfi"
              << "-i"
-             << "sine=frequency=440:duration=" + length;
+             << (video.soundSource.isEmpty() ? "sine=frequency=440:duration=" + length
+                                             : video.soundSource);
     if (video.picture) {
         args << "-c:v"
              << "mpeg1video"

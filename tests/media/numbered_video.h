@@ -24,6 +24,8 @@ struct NumberedVideo {
     bool picture = true;
     int gop = 15;
     QString size = QStringLiteral("320x240");
+    // The sound as an ffmpeg lavfi source with its own length, instead of the tone.
+    QString soundSource;
     QStringList extra;  // more ffmpeg output options
 };
 
