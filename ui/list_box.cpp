@@ -128,6 +128,16 @@ void ListBox::clearEntries() {
     clear();
 }
 
+void ListBox::replaceEntries(const QStringList& entries, int position) {
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        addItems(entries);
+        setCurrentRow(position >= 0 && position < count() ? position : -1);
+    }
+    highlightListPosition();
+}
+
 void ListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit enterPressed();

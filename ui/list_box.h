@@ -34,6 +34,9 @@ public:
     bool setListPosition(int position);
     // Removes every entry without emitting entryChosen.
     void clearEntries();
+    // Puts entries in place of those there and selects position (-1: none), without
+    // emitting entryChosen.
+    void replaceEntries(const QStringList& entries, int position);
 
 signals:
     // The list's selection event: every change of the list position (by code, the keys or
