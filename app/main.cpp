@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "app/runtime_folder.h"
 #include "app/screens.h"
 #include "app/start_failure.h"
 #include "assets/assets.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     {
         // No display, or none that takes the connection: said in one line, exit status 1.
         const stepview::app::StartFailureReport report(name);
+        const stepview::app::RuntimeFolderWhileConnecting runtimeFolder;
         made.emplace(argc, argv);
     }
     QApplication& app = *made;
