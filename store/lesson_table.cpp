@@ -70,6 +70,7 @@ IndexStamp indexStamp() {
 
 bool scanLessons(LessonScan& out, QString* error) {
     out.entries.clear();
+    out.descriptions.clear();
     out.entrySlots.clear();
     out.stamp = indexStamp();
     RecordFile index;
@@ -80,6 +81,7 @@ bool scanLessons(LessonScan& out, QString* error) {
         out.lastRecord = withCodeLeftAligned(read);
         if (holdsLesson(out.lastRecord)) {
             out.entries.append(listEntryText(out.lastRecord));
+            out.descriptions.append(shownOnOneLine(out.lastRecord.description()).trimmed());
             out.entrySlots.append(slot);
         }
         LessonEntry& entry = out.table[static_cast<std::size_t>(slot)];

@@ -66,9 +66,10 @@ struct LessonScan {
     // comparison.
     IndexStamp stamp;
     LessonTable table;
-    QStringList entries;      // one per lesson, in slot order
-    QList<int> entrySlots;    // the slot of each entry
-    LessonRecord lastRecord;  // the last record read (slot 999)
+    QStringList entries;       // one per lesson, in slot order
+    QStringList descriptions;  // each entry's description on one line, without its padding
+    QList<int> entrySlots;     // the slot of each entry
+    LessonRecord lastRecord;   // the last record read (slot 999)
 };
 
 // Reads slots 1 to 999 of the index into the table and the list entries. On failure error

@@ -27,6 +27,7 @@ void ViewerScreen::loadLessons() {
     lessonTable = scan.table;
     indexStamp_ = scan.stamp;
     lessonList->addItems(scan.entries);
+    setEntryTips(scan.descriptions);
     entrySlots = scan.entrySlots;
     currentRecord = scan.lastRecord;
 
@@ -60,6 +61,11 @@ void ViewerScreen::loadLessons() {
     restoreSelection();
 }
 
+void ViewerScreen::setEntryTips(const QStringList& descriptions) {
+    for (int row = 0; row < lessonList->count() && row < descriptions.size(); ++row)
+        lessonList->item(row)->setToolTip(descriptions[row]);
+}
+
 int ViewerScreen::slotOfCode(const QString& code) const {
     if (code.isEmpty() || store::isEmptySlotCode(code)) return 0;
     for (int slot = 1; slot <= store::kSlotCount; ++slot) {
@@ -88,6 +94,7 @@ bool ViewerScreen::followIndexChanges() {
     int row = entrySlots.indexOf(slotOfCode(selectedCode));
     if (row < 0 && position >= 0) row = qMin(position, int(scan.entries.size()) - 1);
     lessonList->replaceEntries(scan.entries, row);
+    setEntryTips(scan.descriptions);
     // A slot of a lesson follows it; a lesson that is gone gives way to the one at the list
     // position. A slot that held no lesson stays as it is.
     const auto follow = [this](qint16& slot, const QString& code) {

@@ -264,6 +264,8 @@ private:
     // The next lesson to show after a deletion: the first slot after currentSlot (on from 999
     // to 1) that held a lesson before it; currentRecord gets the packed slot just before it.
     void chooseLessonAfterDeletion(const QList<store::LessonRecord>& packedSlots);
+    // Each entry's tooltip is its whole description, shown where the entry is cut short.
+    void setEntryTips(const QStringList& descriptions);
     // The slot that holds code in the lesson table, or 0.
     int slotOfCode(const QString& code) const;
     // The index as the lesson table and the list were filled from it.
