@@ -200,7 +200,8 @@ bool ListBox::isCutShort(int position) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
-    return static_cast<const TabExpandingDelegate*>(itemDelegate())->isCutShort(option, index);
+    const auto* delegate = dynamic_cast<const TabExpandingDelegate*>(itemDelegate());
+    return delegate && delegate->isCutShort(option, index);
 }
 
 QString ListBox::wholeText(int position) const {
