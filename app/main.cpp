@@ -2,7 +2,9 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "app/runtime_folder.h"
 #include "app/screens.h"
+#include "app/start_failure.h"
 #include "assets/assets.h"
 #include "platform/real_services.h"
 #include "player/media_module.h"
@@ -16,6 +18,8 @@
 #ifdef STEPVIEW_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 
+#include <optional>
+#include <system_error>
 #include <thread>
 #endif
 
@@ -35,16 +39,35 @@ int main(int argc, char** argv) {
     const int answered = stepview::app::answerCommandLine(argc, argv, "stepview2", "1280 x 1024");
 #endif
     if (answered >= 0) return answered;
+#if STEPVIEW_PROFILE == 1024
+    const char* const name = "stepview1";
+#else
+    const char* const name = "stepview2";
+#endif
     // Deep enough for an auto-advance run over the whole lesson list.
     stepview::reserveMainStack();
 #ifdef STEPVIEW_HAVE_FONTCONFIG
     // The font configuration (several milliseconds of reading) is read while the application
     // connects to the display, so that the first text a screen lays out does not wait for it.
-    std::thread fontConfiguration([] { FcInit(); });
+    // Where no thread can be had (a machine out of threads), it is read first; the thread is
+    // joined on every way out of this block.
+    std::optional<std::jthread> fontConfiguration;
+    try {
+        fontConfiguration.emplace([] { FcInit(); });
+    } catch (const std::system_error&) {
+        FcInit();
+    }
 #endif
-    QApplication app(argc, argv);
+    std::optional<QApplication> made;
+    {
+        // No display, or none that takes the connection: said in one line, exit status 1.
+        const stepview::app::StartFailureReport report(name);
+        const stepview::app::RuntimeFolderWhileConnecting runtimeFolder;
+        made.emplace(argc, argv);
+    }
+    QApplication& app = *made;
 #ifdef STEPVIEW_HAVE_FONTCONFIG
-    fontConfiguration.join();
+    fontConfiguration.reset();
 #endif
     stepview::ui::installStartupTrace();
     const stepview::LayoutProfile& profile = STEPVIEW_LAYOUT();
@@ -71,5 +94,5 @@ int main(int argc, char** argv) {
     };
     stepview::Screens screens(program);
     screens.form(stepview::ScreenId::Menu).showForm();
-    return QApplication::exec();
+    return app.exec();
 }

@@ -72,6 +72,8 @@ void PracticeOpener::open() {
         window_->activateWindow();
         return;
     }
+    // The lessons as the index holds them now, also when another program changed it.
+    if (viewer_.followIndexChanges()) viewer_.showSelectedLesson();
     // The lessons of the list, in its order: list position i stands for slot i + 1.
     QStringList codes;
     for (int row = 0; row < viewer_.lessonList->count(); ++row) {

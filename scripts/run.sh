@@ -65,6 +65,24 @@ done
 
 bash "$prefix/bin/stepview-demo-library" --drive-c "$drive_c"
 
+# The commands are found by name only where their folder is on PATH.
+bin_dir=$prefix/bin
+case ":$PATH:" in
+  *":$bin_dir:"* | *":$bin_dir/:"*) ;;
+  *)
+    shown_bin=$bin_dir
+    [ "${bin_dir#"$HOME"/}" != "$bin_dir" ] && shown_bin="\$HOME/${bin_dir#"$HOME"/}"
+    cat <<EOF
+run.sh: $bin_dir is not on your PATH, so the commands stepview and stepview-library
+are not found by name. To add it for your next logins, run
+
+  echo 'export PATH="$shown_bin:\$PATH"' >> ~/.profile
+
+and for this terminal: export PATH="$bin_dir:\$PATH"
+EOF
+    ;;
+esac
+
 launcher=$prefix/bin/stepview
 how_to_start="StepView in the application menu, or $launcher"
 if [ -n "$own_drive_c" ]; then

@@ -1,6 +1,14 @@
 #include "store/lesson_table.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "store/host_path.h"
 #include "store/record_file.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace stepview::store {
 
@@ -40,9 +48,31 @@ QString listEntryText(const LessonRecord& leftAligned) {
            shownOnOneLine(leftAligned.description());
 }
 
+IndexStamp indexStamp() {
+    const QString path = pathForWriting(kIndexPath);
+    IndexStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat named {};
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0) return stamp;
+    stamp.size = named.st_size;
+    stamp.modifiedNs = qint64(named.st_mtim.tv_sec) * 1'000'000'000 + named.st_mtim.tv_nsec;
+    stamp.device = quint64(named.st_dev);
+    stamp.fileId = quint64(named.st_ino);
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) return stamp;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    stamp.fileId = quint64(info.birthTime().toMSecsSinceEpoch());
+#endif
+    return stamp;
+}
+
 bool scanLessons(LessonScan& out, QString* error) {
     out.entries.clear();
+    out.descriptions.clear();
     out.entrySlots.clear();
+    out.stamp = indexStamp();
     RecordFile index;
     if (!index.open(kIndexPath, error)) return false;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -51,6 +81,7 @@ bool scanLessons(LessonScan& out, QString* error) {
         out.lastRecord = withCodeLeftAligned(read);
         if (holdsLesson(out.lastRecord)) {
             out.entries.append(listEntryText(out.lastRecord));
+            out.descriptions.append(shownOnOneLine(out.lastRecord.description()).trimmed());
             out.entrySlots.append(slot);
         }
         LessonEntry& entry = out.table[static_cast<std::size_t>(slot)];

@@ -46,11 +46,30 @@ QString shownOnOneLine(const QString& text);
 // 80-character description, padding included.
 QString listEntryText(const LessonRecord& leftAligned);
 
+// What tells that the index changed on disk since it was read: its length, its time of
+// last change and which file the name stands for (a crash-safe replacement puts a new file
+// under the name, perhaps of the same length within the same clock tick). A missing index
+// has a stamp of its own.
+struct IndexStamp {
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    quint64 device = 0;
+    quint64 fileId = 0;
+    bool operator==(const IndexStamp&) const = default;
+};
+
+// The index's stamp as it is now.
+IndexStamp indexStamp();
+
 struct LessonScan {
+    // Taken before the first record was read: a change during the scan shows at the next
+    // comparison.
+    IndexStamp stamp;
     LessonTable table;
-    QStringList entries;      // one per lesson, in slot order
-    QList<int> entrySlots;    // the slot of each entry
-    LessonRecord lastRecord;  // the last record read (slot 999)
+    QStringList entries;       // one per lesson, in slot order
+    QStringList descriptions;  // each entry's description on one line, without its padding
+    QList<int> entrySlots;     // the slot of each entry
+    LessonRecord lastRecord;   // the last record read (slot 999)
 };
 
 // Reads slots 1 to 999 of the index into the table and the list entries. On failure error

@@ -1,11 +1,13 @@
 #include "ui/list_box.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <utility>
 
@@ -13,38 +15,92 @@ namespace stepview::ui {
 
 namespace {
 
-// Draws an entry's text with its Tabs expanded and without eliding; the background, the
-// selection and the focus frame are the style's.
+// Draws an entry's text with its Tabs expanded; the background, the selection and the focus
+// frame are the style's. The last column of an entry too long for the list ends in an
+// ellipsis (blanks at its end do not count).
 class TabExpandingDelegate final : public QStyledItemDelegate {
 public:
     explicit TabExpandingDelegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
+
+    // Where an entry's columns are drawn.
+    struct Columns {
+        QRect area;         // the whole text area
+        QString first;      // the text up to the first Tab, or all of it
+        QString last;       // the text after the Tabs (empty without a Tab)
+        int lastStart = 0;  // where the last column starts in the area
+        bool twoColumns = false;
+    };
+
+    Columns columnsOf(const QStyleOptionViewItem& item) const {
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        Columns columns;
+        columns.area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const QString& text = item.text;
+        const qsizetype tab = text.indexOf(u'\t');
+        if (tab < 0) {
+            columns.first = text;
+            return columns;
+        }
+        qsizetype second = tab;
+        while (second < text.size() && text[second] == u'\t') ++second;
+        columns.first = text.left(tab);
+        columns.last = text.mid(second);
+        columns.lastStart = list_->secondColumnOffset(text);
+        columns.twoColumns = true;
+        return columns;
+    }
+
+    // The last column as drawn: whole where it fits, otherwise cut with an ellipsis.
+    static QString fitted(const QFontMetrics& metrics, const QString& text, int width,
+                          bool* cut = nullptr) {
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1].isSpace()) --end;
+        const QString visible = text.left(end);
+        const bool tooLong = metrics.horizontalAdvance(visible) > width;
+        if (cut) *cut = tooLong;
+        return tooLong ? metrics.elidedText(visible, Qt::ElideRight, width) : text;
+    }
+
+    // True when the entry's last column does not fit in the list.
+    bool isCutShort(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const Columns columns = columnsOf(item);
+        const QFontMetrics metrics(item.font);
+        bool cut = false;
+        if (columns.twoColumns) {
+            fitted(metrics, columns.last, columns.area.width() - columns.lastStart, &cut);
+        } else {
+            fitted(metrics, columns.first, columns.area.width(), &cut);
+        }
+        return cut;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        const QString text = item.text;
+        const Columns columns = columnsOf(item);
         item.text.clear();
         const QWidget* widget = item.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const QRect& area = columns.area;
+        const QFontMetrics metrics(item.font);
         const bool selected = item.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(item.font);
         painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setClipRect(area);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-        const qsizetype tab = text.indexOf(u'\t');
-        if (tab < 0) {
-            painter->drawText(area, flags, text);
+        if (!columns.twoColumns) {
+            painter->drawText(area, flags, fitted(metrics, columns.first, area.width()));
         } else {
-            qsizetype second = tab;
-            while (second < text.size() && text[second] == u'\t') ++second;
-            painter->drawText(area, flags, text.left(tab));
-            painter->drawText(area.adjusted(list_->secondColumnOffset(text), 0, 0, 0), flags,
-                              text.mid(second));
+            painter->drawText(area, flags, columns.first);
+            painter->drawText(area.adjusted(columns.lastStart, 0, 0, 0), flags,
+                              fitted(metrics, columns.last, area.width() - columns.lastStart));
         }
         painter->restore();
     }
@@ -126,6 +182,50 @@ bool ListBox::setListPosition(int position) {
 void ListBox::clearEntries() {
     const QSignalBlocker quiet(this);
     clear();
+}
+
+void ListBox::replaceEntries(const QStringList& entries, int position) {
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        addItems(entries);
+        setCurrentRow(position >= 0 && position < count() ? position : -1);
+    }
+    highlightListPosition();
+}
+
+bool ListBox::isCutShort(int position) const {
+    const QModelIndex index = model()->index(position, 0);
+    if (!index.isValid()) return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const auto* delegate = dynamic_cast<const TabExpandingDelegate*>(itemDelegate());
+    return delegate && delegate->isCutShort(option, index);
+}
+
+QString ListBox::wholeText(int position) const {
+    const QListWidgetItem* entry = item(position);
+    if (!entry) return {};
+    const QString own = entry->data(Qt::ToolTipRole).toString();
+    if (!own.isEmpty()) return own;
+    const QString text = entry->text();
+    return text.mid(text.lastIndexOf(u'\t') + 1).trimmed();
+}
+
+bool ListBox::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && isCutShort(index.row())) {
+        QToolTip::showText(help->globalPos(), wholeText(index.row()), viewport(),
+                           visualRect(index));
+    } else if (!toolTip().isEmpty()) {
+        QToolTip::showText(help->globalPos(), toolTip(), this);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {

@@ -4,13 +4,15 @@
 
 #include "ui/twips.h"
 
-// A list box: one line of text per entry, never cut short with an ellipsis (a line longer
-// than the box runs to its edge). An entry of two columns, "first<Tab>second" (one Tab or
+// A list box: one line of text per entry. An entry of two columns, "first<Tab>second" (one Tab or
 // several), shows its second column from the list's column stop, so that the second columns
 // of all entries line up whatever the width of the first; a first column that reaches the
 // stop pushes its second column on to the next default tab stop (every 8 average characters
-// of the list's font). Setting the list position to an entry that does not exist changes
-// nothing. The entry highlighted is always the one at the list position.
+// of the list's font). An entry's last column too long for the box ends in an ellipsis, and
+// its tooltip then shows the whole text (the entry's own tooltip where it has one, otherwise
+// that column); elsewhere the list shows its own tooltip. Setting the list position to an entry
+// that does not exist changes nothing. The entry highlighted is always the one at the list
+// position.
 namespace stepview::ui {
 
 class ListBox : public QListWidget {
@@ -34,6 +36,13 @@ public:
     bool setListPosition(int position);
     // Removes every entry without emitting entryChosen.
     void clearEntries();
+    // True when the entry at position is cut short with an ellipsis.
+    bool isCutShort(int position) const;
+    // The whole text the tooltip of an entry cut short shows.
+    QString wholeText(int position) const;
+    // Puts entries in place of those there and selects position (-1: none), without
+    // emitting entryChosen.
+    void replaceEntries(const QStringList& entries, int position);
 
 signals:
     // The list's selection event: every change of the list position (by code, the keys or
@@ -46,6 +55,7 @@ signals:
     void enterPressed();
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

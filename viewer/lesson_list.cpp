@@ -25,7 +25,9 @@ void ViewerScreen::loadLessons() {
         return;
     }
     lessonTable = scan.table;
+    indexStamp_ = scan.stamp;
     lessonList->addItems(scan.entries);
+    setEntryTips(scan.descriptions);
     entrySlots = scan.entrySlots;
     currentRecord = scan.lastRecord;
 
@@ -57,6 +59,52 @@ void ViewerScreen::loadLessons() {
     repeatOffButton->setVisible(false);
     lessonList->setVisible(true);
     restoreSelection();
+}
+
+void ViewerScreen::setEntryTips(const QStringList& descriptions) {
+    for (int row = 0; row < lessonList->count() && row < descriptions.size(); ++row)
+        lessonList->item(row)->setToolTip(descriptions[row]);
+}
+
+int ViewerScreen::slotOfCode(const QString& code) const {
+    if (code.isEmpty() || store::isEmptySlotCode(code)) return 0;
+    for (int slot = 1; slot <= store::kSlotCount; ++slot) {
+        if (lessonTable[std::size_t(slot)].trimmedCode == code) return slot;
+    }
+    return 0;
+}
+
+bool ViewerScreen::followIndexChanges() {
+    if (store::indexStamp() == indexStamp_) return false;
+    store::LessonScan scan;
+    if (!store::scanLessons(scan, nullptr)) return false;
+    // The codes the list position and the viewer stand on, read from the table as it was.
+    const int position = lessonList->listPosition();
+    const auto codeOf = [this](int slot) {
+        const auto entry = store::entryOf(lessonTable, slot);
+        return entry ? entry->trimmedCode : QString();
+    };
+    const QString selectedCode = codeOf(slotOfListPosition(position));
+    const QString shownCode = codeOf(currentSlot);
+    const QString lastSelectedCode = codeOf(lastSelectedSlot);
+
+    lessonTable = scan.table;
+    entrySlots = scan.entrySlots;
+    indexStamp_ = scan.stamp;
+    int row = entrySlots.indexOf(slotOfCode(selectedCode));
+    if (row < 0 && position >= 0) row = qMin(position, int(scan.entries.size()) - 1);
+    lessonList->replaceEntries(scan.entries, row);
+    setEntryTips(scan.descriptions);
+    // A slot of a lesson follows it; a lesson that is gone gives way to the one at the list
+    // position. A slot that held no lesson stays as it is.
+    const auto follow = [this](qint16& slot, const QString& code) {
+        if (code.isEmpty() || store::isEmptySlotCode(code)) return;
+        const int now = slotOfCode(code);
+        slot = static_cast<qint16>(now != 0 ? now : slotOfListPosition(lessonList->listPosition()));
+    };
+    follow(currentSlot, shownCode);
+    follow(lastSelectedSlot, lastSelectedCode);
+    return true;
 }
 
 void ViewerScreen::restoreSelection() {

@@ -19,6 +19,7 @@ int ViewerScreen::slotOfListPosition(int position) const {
 }
 
 bool ViewerScreen::readSelectedSlot() {
+    followIndexChanges();
     currentSlot = static_cast<qint16>(qMax(slotOfListPosition(lessonList->listPosition()), 1));
     store::RecordFile index;
     store::LessonRecord read;
@@ -87,6 +88,9 @@ void ViewerScreen::lessonSelected() {
     sortPicture->setVisible(true);
     splash->setVisible(false);
 
+    // The entry chosen is the one the list showed, also when another program changed the
+    // index since.
+    followIndexChanges();
     currentSlot = static_cast<qint16>(slotOfListPosition(lessonList->listPosition()));
     lastSelectedSlot = currentSlot;
     if (currentSlot <= 0) currentSlot = 1;

@@ -131,6 +131,13 @@ public:
     // with restoreSelection(). Runs when the viewer loads, and again after a sort or a
     // deletion.
     void loadLessons();
+    // When the index changed on disk since the list was filled (lessons removed, added or
+    // sorted by another program), fills the lesson table and the list again without a
+    // selection event: the list position stays on the entry of the same code (on the same
+    // position when that lesson is gone), and currentSlot on the lesson on show. Runs before
+    // every read of a lesson's record by its slot. False when nothing changed or the index
+    // cannot be read.
+    bool followIndexChanges();
     // Reports a full index and sets the list's starting position from ValueB of record 1;
     // each change of the position raises the selection event.
     void restoreSelection();
@@ -257,6 +264,12 @@ private:
     // The next lesson to show after a deletion: the first slot after currentSlot (on from 999
     // to 1) that held a lesson before it; currentRecord gets the packed slot just before it.
     void chooseLessonAfterDeletion(const QList<store::LessonRecord>& packedSlots);
+    // Each entry's tooltip is its whole description, shown where the entry is cut short.
+    void setEntryTips(const QStringList& descriptions);
+    // The slot that holds code in the lesson table, or 0.
+    int slotOfCode(const QString& code) const;
+    // The index as the lesson table and the list were filled from it.
+    store::IndexStamp indexStamp_;
     // The Windows path of the picture decoded in this event.
     std::optional<QString> decodedPicturePath_;
     // Lesson pictures are decoded on a worker thread while the window goes on.

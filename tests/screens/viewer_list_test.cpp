@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "library_viewer_fixture.h"
 #include "store/lesson_table.h"
 
@@ -299,6 +302,38 @@ TEST_P(ViewerListTest, AVeryLargePictureShowsScaled) {
     ASSERT_FALSE(shown.isNull());
     EXPECT_LE(shown.width(), 4096);
     EXPECT_EQ(shown.toImage().pixelColor(10, 10).red() > 200, true);
+}
+
+// A description too long for the list ends in an ellipsis, and the entry's tooltip shows it
+// whole; a description that fits (its padding blanks included) is shown as it is, under the
+// list's own tooltip.
+TEST_P(ViewerListTest, LongDescriptionIsCutWithAnEllipsisAndShownWholeInTheTooltip) {
+    const QString longText =
+        "Cross-body lead into an inside turn, a hammerlock and a wrap, then a copa";
+    const QString shortText = "Basic step";
+    open({"A-0", "B-1", "C-2"});
+    writeIndexRecords({{2, record({{Field::Code, "B-1"}, {Field::Description, longText}})},
+                       {3, record({{Field::Code, "C-2"}, {Field::Description, shortText}})}});
+    viewer->loadLessons();
+    ui::ListBox* list = viewer->lessonList;
+    const struct {
+        int row;
+        bool cut;
+        QString tip;
+    } cases[] = {
+        {1, true, longText},
+        {2, false, "Click on Lesson Code to load the Lesson."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(list->isCutShort(c.row), c.cut);
+        const QRect entry = list->visualRect(list->model()->index(c.row, 0));
+        QHelpEvent help(QEvent::ToolTip, entry.center(),
+                        list->viewport()->mapToGlobal(entry.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::text().toStdString(), c.tip.toStdString());
+        QToolTip::hideText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ViewerListTest,

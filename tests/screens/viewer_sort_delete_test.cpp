@@ -1,6 +1,8 @@
 // The sort and delete buttons of the viewer: the list reloaded in code order, the delete
 // prompt, NO, the home lesson's message, YES, and what a deletion leaves on disk.
 #include "library_viewer_fixture.h"
+#include "store/deletion.h"
+#include "store/rebuild.h"
 
 namespace stepview::testing {
 namespace {
@@ -282,6 +284,93 @@ TEST_P(SortDeleteTest, LessonGoneFromTheIndexMeansNothingIsDeleted) {
     EXPECT_TRUE(QFile::exists(drive.filePath("cvglim/av/B-1.jpg")));
     EXPECT_EQ(doubles.launcher.started, QStringList({"c:\\cvglim\\stepview1.exe"}));
     EXPECT_EQ(doubles.exit.ends, 1);
+}
+
+// Another program changes the index while the viewer is open: a remove packs and sorts the
+// lessons that are left, a sort puts them in code order. The next choice in the
+// list, Next or Enter shows the lesson that the chosen entry named, with its own
+// description, on the list as the index holds it now; a chosen lesson that is gone gives way
+// to the one now at its place. The viewer then stands on that lesson's slot (for a play, a
+// deletion).
+TEST_P(SortDeleteTest, ChangeFromOutsideReloadsTheListOnTheSameCode) {
+    enum Act { Choose, Next, Enter };
+    struct Case {
+        const char* name;
+        QString removed;  // empty: the index is sorted instead
+        int before;       // list position before the change
+        Act act;
+        int chosen;  // the row chosen (Choose)
+        QString shown;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"remove, then a later entry chosen",
+         "B-1",
+         0,
+         Choose,
+         3,
+         "C-2",
+         {"A-0", "C-2", "D-3", "E-4"}},
+        {"remove, then an earlier entry chosen",
+         "C-2",
+         4,
+         Choose,
+         1,
+         "D-3",
+         {"A-0", "B-1", "D-3", "E-4"}},
+        {"remove of the entry Next goes to",
+         "D-3",
+         0,
+         Next,
+         0,
+         "B-1",
+         {"A-0", "B-1", "C-2", "E-4"}},
+        {"remove before the lesson on show, then Enter",
+         "D-3",
+         4,
+         Enter,
+         0,
+         "E-4",
+         {"A-0", "B-1", "C-2", "E-4"}},
+        {"sort, then an entry chosen",
+         QString(),
+         0,
+         Choose,
+         1,
+         "D-3",
+         {"A-0", "B-1", "C-2", "D-3", "E-4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({"A-0", "D-3", "B-1", "C-2", "E-4"});
+        viewer->lessonList->setListPosition(c.before);
+        selectionEvents();
+        if (c.removed.isEmpty()) {
+            ASSERT_TRUE(store::rebuildIndex().ok);
+        } else {
+            ASSERT_EQ(store::deleteLesson(c.removed).outcome,
+                      store::DeletionResult::Outcome::Deleted);
+        }
+        switch (c.act) {
+            case Choose:
+                viewer->lessonList->setListPosition(c.chosen);
+                break;
+            case Next:
+                clickWindowAt(viewer.get(), centreOf(viewer->nextPicture));
+                break;
+            case Enter:
+                QTest::keyClick(viewer->lessonList, Qt::Key_Return);
+                break;
+        }
+        EXPECT_EQ(shownCode(), c.shown);
+        EXPECT_EQ(shownDescription(), "About " + c.shown);
+        EXPECT_EQ(listedCodes(*viewer), c.listed);
+        EXPECT_EQ(viewer->lessonList->listPosition(), c.listed.indexOf(c.shown));
+        const auto onShow = store::entryOf(viewer->lessonTable, viewer->currentSlot);
+        EXPECT_EQ(onShow ? onShow->trimmedCode : QString(), c.shown);
+        // The reload itself raises no selection event: one per choice, none for Enter.
+        EXPECT_EQ(selectionEvents().size(), c.act == Enter ? 0 : 1);
+    }
 }
 
 // The URLs the player was given to play, by lesson code.
