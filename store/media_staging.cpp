@@ -87,13 +87,19 @@ QString mediaFolderHost() {
 
 StagedMedia::StagedMedia() = default;
 
+StagedMedia::StagedMedia(const QString& hostFolder) : folder_(hostFolder) {}
+
+QString StagedMedia::folder() const {
+    return folder_.isEmpty() ? mediaFolderHost() : folder_;
+}
+
 StagedMedia::~StagedMedia() {
     discard();
 }
 
 bool StagedMedia::create(QString* error) {
     discard();
-    const QString folder = mediaFolderHost();
+    const QString folder = this->folder();
     if (!QFileInfo(folder).isDir()) {
         return fail(error, fileError(folder, QStringLiteral("the media folder does not exist")));
     }
@@ -140,7 +146,7 @@ bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoin
         if (!writeWhole(*file_, piece)) {
             const QString reason = file_->errorString();
             discard();
-            return fail(error, fileError(hostPath_.isEmpty() ? source : mediaFolderHost(),
+            return fail(error, fileError(hostPath_.isEmpty() ? source : folder(),
                                          QStringLiteral("cannot write: ") + reason));
         }
     }
@@ -151,7 +157,7 @@ bool StagedMedia::finish(QString* error) {
     if (!file_ || !file_->isOpen()) return fail(error, QStringLiteral("no temporary media file"));
     if (!file_->flush()) {
         const QString reason = file_->errorString();
-        const QString folder = mediaFolderHost();
+        const QString folder = this->folder();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
     }
@@ -174,7 +180,7 @@ bool StagedMedia::closeFlushed(int failure, QString* error) {
     file_->close();
     if (failure != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(failure));
-        const QString folder = mediaFolderHost();
+        const QString folder = this->folder();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
     }
@@ -288,7 +294,15 @@ bool isStagedMediaName(const QString& name) {
 }
 
 QStringList removeStaleStagedMedia() {
-    const QDir folder(mediaFolderHost());
+    return removeStaleStagedFiles(mediaFolderHost());
+}
+
+bool syncLibraryFolder(const QString& hostFolder, QString* error) {
+    return syncFolder(hostFolder, error);
+}
+
+QStringList removeStaleStagedFiles(const QString& hostFolder) {
+    const QDir folder(hostFolder);
     QStringList removed;
     const QStringList names =
         folder.entryList({QStringLiteral(".stage-*")}, QDir::Files | QDir::Hidden | QDir::System);
