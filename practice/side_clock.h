@@ -26,8 +26,9 @@ public:
     // The take's tempo over the lesson's: 1.04 when the dancer was 4% faster. 1 when the
     // lesson has no tempo, or the take none of its own (it is assumed to be the lesson's).
     double tempoRatio() const;
-    // The rate the take plays at while the lesson plays at speed.
-    double takeRate(double speed) const { return speed * tempoRatio(); }
+    // The rate the take plays at while the lesson plays at speed: a take danced faster
+    // covers a beat in less of its own time, so it plays slower to keep the count.
+    double takeRate(double speed) const { return speed / tempoRatio(); }
     // True when the take plays at a rate of its own, which the view tells the dancer.
     bool takeRateDiffers() const;
 

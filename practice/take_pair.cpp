@@ -103,7 +103,7 @@ void TakePair::lessonFrameShown(qint64 ms) {
 
 QString TakePair::rateNote() const {
     if (!open_ || !clock_.takeRateDiffers()) return {};
-    return QStringLiteral("take at %1× to stay on the count").arg(clock_.tempoRatio(), 0, 'f', 2);
+    return QStringLiteral("take at %1× to stay on the count").arg(clock_.takeRate(1.0), 0, 'f', 2);
 }
 
 void TakePair::setTakeSounds(bool take) {

@@ -41,7 +41,7 @@ TEST(SideClockTest, TheTakeFollowsTheLessonsCount) {
          5000,
          6840,
          6834,
-         125.0 / 120},
+         120.0 / 125},
         {"dancer faster, slowed together",
          {1000, 120, 25},
          {3000, 125, 30},
@@ -49,8 +49,8 @@ TEST(SideClockTest, TheTakeFollowsTheLessonsCount) {
          5000,
          6840,
          6834,
-         0.5 * 125 / 120},
-        {"dancer slower", {0, 120, 25}, {0, 100, 30}, 0.75, 6000, 7200, 7200, 0.75 * 100 / 120},
+         0.5 * 120 / 125},
+        {"dancer slower", {0, 120, 25}, {0, 100, 30}, 0.75, 6000, 7200, 7200, 0.75 * 120 / 100},
         {"no tempo tapped: the lesson's",
          {1000, 120, 25},
          {3000, 0, 30},
@@ -76,7 +76,7 @@ TEST(SideClockTest, TheTakeFollowsTheLessonsCount) {
          1000 + 600 * 500,
          3000 + 600 * 480,
          3000 + 600 * 480,
-         125.0 / 120},
+         120.0 / 125},
     };
     for (const auto& c : cases) {
         const SideClock clock(c.lesson, c.take);

@@ -62,6 +62,8 @@ TEST_F(TakePairTest, OpensPausedOnTheLessonsCountWithTheLessonsSound) {
     EXPECT_EQ(take.frameTime(), 3966);
     EXPECT_FALSE(lesson.isMuted());
     EXPECT_TRUE(take.isMuted());
+    EXPECT_EQ(pair.rateNote(), QStringLiteral("take at 0.96× to stay on the count"));
+    open({3000, 115, 30});  // danced slower
     EXPECT_EQ(pair.rateNote(), QStringLiteral("take at 1.04× to stay on the count"));
     open({3000, 0, 30});  // no tempo tapped: the lesson's, and nothing to say
     EXPECT_EQ(pair.rateNote(), QString());
@@ -73,7 +75,7 @@ TEST_F(TakePairTest, PlayPauseSeekAndSpeedActOnBoth) {
     open();
     lesson.setRate(0.5);
     lesson.play();
-    EXPECT_NEAR(take.rate(), 0.5 * 125 / 120, 1e-9);
+    EXPECT_NEAR(take.rate(), 0.5 * 120 / 125, 1e-9);
     EXPECT_EQ(lesson.state(), MediaEngine::State::Playing);
     EXPECT_EQ(take.state(), MediaEngine::State::Playing);
     lesson.playFrames(10);
