@@ -7,6 +7,7 @@ add_library(stepview_practice_beats STATIC
   ${CMAKE_CURRENT_LIST_DIR}/count_voices.h ${CMAKE_CURRENT_LIST_DIR}/count_voices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/count_in_sound.h ${CMAKE_CURRENT_LIST_DIR}/count_in_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/beat_counts.h ${CMAKE_CURRENT_LIST_DIR}/beat_counts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/side_clock.h ${CMAKE_CURRENT_LIST_DIR}/side_clock.cpp
 )
 target_link_libraries(stepview_practice_beats PUBLIC Qt6::Core)
 

@@ -7,6 +7,7 @@
 #include "store/library_paths.h"
 #include "store/practice_memory.h"
 #include "store/rebuild_steps.h"
+#include "store/takes.h"
 
 namespace stepview::store {
 
@@ -99,6 +100,12 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
         return result;
     }
     result.mediaDeleted = deleteMediaOf(code, remaining, &result.mediaNotDeleted);
+    // And its takes, unless another lesson of the same code remains.
+    if (!remaining.contains(code, Qt::CaseInsensitive)) {
+        QString takesError;
+        result.takesDeleted = deleteTakesOf(code, &takesError);
+        if (!takesError.isEmpty()) result.mediaNotDeleted << takesError;
+    }
     return result;
 }
 

@@ -13,6 +13,8 @@ inline const QString kIndexPath = QStringLiteral("c:\\cvglim\\wd\\wd.ddt");
 inline const QString kWorkingCopyPath = QStringLiteral("c:\\cvglim\\wd\\wc.ddt");
 inline const QString kExportPath = QStringLiteral("c:\\cvglim\\wd\\we.ddt");
 inline const QString kMediaFolder = QStringLiteral("c:\\cvglim\\av\\");
+// The dancer's own videos of a lesson, a folder for each lesson code.
+inline const QString kTakesFolder = QStringLiteral("c:\\cvglim\\takes\\");
 inline const QString kReadmePath = QStringLiteral("c:\\cvglim\\readme.txt");
 
 inline constexpr int kSlotCount = 999;          // lesson slots 1 to 999

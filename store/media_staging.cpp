@@ -87,13 +87,19 @@ QString mediaFolderHost() {
 
 StagedMedia::StagedMedia() = default;
 
+StagedMedia::StagedMedia(const QString& hostFolder) : folder_(hostFolder) {}
+
+QString StagedMedia::folder() const {
+    return folder_.isEmpty() ? mediaFolderHost() : folder_;
+}
+
 StagedMedia::~StagedMedia() {
     discard();
 }
 
 bool StagedMedia::create(QString* error) {
     discard();
-    const QString folder = mediaFolderHost();
+    const QString folder = this->folder();
     if (!QFileInfo(folder).isDir()) {
         return fail(error, fileError(folder, QStringLiteral("the media folder does not exist")));
     }
@@ -156,7 +162,7 @@ bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoin
                 errno != 0 ? systemReason(errno) : plainReason(file_->errorString());
             discard();
             return failed(CopyFault::Library,
-                          fileError(mediaFolderHost(), QStringLiteral("cannot write: ") + reason));
+                          fileError(folder(), QStringLiteral("cannot write: ") + reason));
         }
     }
     return true;
@@ -167,7 +173,7 @@ bool StagedMedia::finish(QString* error) {
     errno = 0;
     if (!file_->flush()) {
         const QString reason = errno != 0 ? systemReason(errno) : plainReason(file_->errorString());
-        const QString folder = mediaFolderHost();
+        const QString folder = this->folder();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
     }
@@ -190,7 +196,7 @@ bool StagedMedia::closeFlushed(int failure, QString* error) {
     file_->close();
     if (failure != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(failure));
-        const QString folder = mediaFolderHost();
+        const QString folder = this->folder();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));
     }
@@ -304,7 +310,15 @@ bool isStagedMediaName(const QString& name) {
 }
 
 QStringList removeStaleStagedMedia() {
-    const QDir folder(mediaFolderHost());
+    return removeStaleStagedFiles(mediaFolderHost());
+}
+
+bool syncLibraryFolder(const QString& hostFolder, QString* error) {
+    return syncFolder(hostFolder, error);
+}
+
+QStringList removeStaleStagedFiles(const QString& hostFolder) {
+    const QDir folder(hostFolder);
     QStringList removed;
     const QStringList names =
         folder.entryList({QStringLiteral(".stage-*")}, QDir::Files | QDir::Hidden | QDir::System);

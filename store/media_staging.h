@@ -42,6 +42,8 @@ enum class CopyFault { None, Source, Library, Stopped };
 class StagedMedia {
 public:
     StagedMedia();
+    // Stages in another folder of the library (a host path) than MediaFolder: a take's.
+    explicit StagedMedia(const QString& hostFolder);
     ~StagedMedia();  // deletes the temporary file unless it was put in place
     StagedMedia(const StagedMedia&) = delete;
     StagedMedia& operator=(const StagedMedia&) = delete;
@@ -71,6 +73,8 @@ public:
     bool placeAs(const QString& windowsPath, QString* error);
     // The same, the target found among names read before.
     bool placeAs(const QString& windowsPath, const MediaFolderNames& names, QString* error);
+    // Renames the synced file to a host path in the same folder, replacing it.
+    bool placeAtHostPath(const QString& target, QString* error) { return placeAt(target, error); }
     // Deletes the temporary file.
     void discard();
 
@@ -84,6 +88,9 @@ private:
     bool closeFlushed(int failure, QString* error);
     bool placeAt(const QString& target, QString* error);
 
+    QString folder() const;
+
+    QString folder_;  // empty: MediaFolder
     std::unique_ptr<QFile> file_;
     QString hostPath_;
 };
@@ -96,6 +103,11 @@ bool isStagedMediaName(const QString& name);
 
 // Deletes the temporary media files whose writer has ended and returns their host paths.
 QStringList removeStaleStagedMedia();
+// The same in another folder of the library (a host path).
+QStringList removeStaleStagedFiles(const QString& hostFolder);
+// Flushes a folder of the library (a host path) after names were put in place in it or
+// taken out of it.
+bool syncLibraryFolder(const QString& hostFolder, QString* error);
 
 // The note of the lessons whose media are being put in place (c:\cvglim\wd\wd.adding), a
 // code a line: written under the lock before the renames and deleted once the index lists the

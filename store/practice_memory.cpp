@@ -154,6 +154,44 @@ qint64 readMark(const QJsonObject& entry, const QString& key) {
     return value >= 0 && value < 1e12 ? qint64(value) : -1;
 }
 
+// The zoom and the centre of what is on show, as a lesson or a take keeps them.
+void readZoom(const QJsonObject& entry, double* zoom, double* x, double* y) {
+    const double z = readNumber(entry, QStringLiteral("zoom"), 1.0);
+    if (z >= 1 && z <= 8) *zoom = z;
+    const double zoomX = readNumber(entry, QStringLiteral("zoomX"), 0.5);
+    const double zoomY = readNumber(entry, QStringLiteral("zoomY"), 0.5);
+    if (zoomX >= 0 && zoomX <= 1) *x = zoomX;
+    if (zoomY >= 0 && zoomY <= 1) *y = zoomY;
+}
+
+double readTempo(const QJsonObject& entry) {
+    const double bpm = readNumber(entry, QStringLiteral("bpm"), 0);
+    return bpm >= 20 && bpm <= 400 ? bpm : 0;
+}
+
+TakePractice takeFromJson(const QJsonObject& entry) {
+    TakePractice t;
+    t.one = readMark(entry, QStringLiteral("one"));
+    t.bpm = readTempo(entry);
+    t.mirror = readBool(entry, QStringLiteral("mirror"), false);
+    readZoom(entry, &t.zoom, &t.zoomX, &t.zoomY);
+    return t;
+}
+
+QJsonObject takeToJson(const TakePractice& t, QJsonObject entry) {
+    entry.insert(QStringLiteral("one"), double(t.one));
+    entry.insert(QStringLiteral("bpm"), t.bpm);
+    entry.insert(QStringLiteral("mirror"), t.mirror);
+    entry.insert(QStringLiteral("zoom"), t.zoom);
+    entry.insert(QStringLiteral("zoomX"), t.zoomX);
+    entry.insert(QStringLiteral("zoomY"), t.zoomY);
+    return entry;
+}
+
+bool isLayout(const QString& layout) {
+    return layout == u"side" || layout == u"stacked" || layout == u"over";
+}
+
 }  // namespace
 
 LessonPractice practiceFromJson(const QJsonObject& entry) {
@@ -172,17 +210,19 @@ LessonPractice practiceFromJson(const QJsonObject& entry) {
     p.playedMs = qMax<qint64>(0, readMark(entry, QStringLiteral("playedMs")));
     const double loops = readNumber(entry, QStringLiteral("loops"), 0);
     if (loops >= 0 && loops < 1e9) p.loops = int(loops);
-    const double bpm = readNumber(entry, QStringLiteral("bpm"), 0);
-    if (bpm >= 20 && bpm <= 400) p.bpm = bpm;
+    p.bpm = readTempo(entry);
     p.one = readMark(entry, QStringLiteral("one"));
     p.counts = readBool(entry, QStringLiteral("counts"), true);
     p.countIn = readBool(entry, QStringLiteral("countIn"), false);
-    const double zoom = readNumber(entry, QStringLiteral("zoom"), 1.0);
-    if (zoom >= 1 && zoom <= 8) p.zoom = zoom;
-    const double zoomX = readNumber(entry, QStringLiteral("zoomX"), 0.5);
-    const double zoomY = readNumber(entry, QStringLiteral("zoomY"), 0.5);
-    if (zoomX >= 0 && zoomX <= 1) p.zoomX = zoomX;
-    if (zoomY >= 0 && zoomY <= 1) p.zoomY = zoomY;
+    readZoom(entry, &p.zoom, &p.zoomX, &p.zoomY);
+    p.take = entry.value(QStringLiteral("take")).toString();
+    const QJsonObject takes = entry.value(QStringLiteral("takes")).toObject();
+    for (auto it = takes.begin(); it != takes.end(); ++it) {
+        if (it.value().isObject()) p.takes.insert(it.key(), takeFromJson(it.value().toObject()));
+    }
+    const QString layout = entry.value(QStringLiteral("takeLayout")).toString();
+    if (isLayout(layout)) p.takeLayout = layout;
+    p.takeSound = readBool(entry, QStringLiteral("takeSound"), false);
     return p;
 }
 
@@ -204,6 +244,15 @@ QJsonObject practiceToJson(const LessonPractice& p, QJsonObject entry) {
     entry.insert(QStringLiteral("zoom"), p.zoom);
     entry.insert(QStringLiteral("zoomX"), p.zoomX);
     entry.insert(QStringLiteral("zoomY"), p.zoomY);
+    entry.insert(QStringLiteral("take"), p.take);
+    // A take's keys this program does not know stay with it; a take forgotten goes.
+    const QJsonObject before = entry.value(QStringLiteral("takes")).toObject();
+    QJsonObject takes;
+    for (auto it = p.takes.begin(); it != p.takes.end(); ++it)
+        takes.insert(it.key(), takeToJson(it.value(), before.value(it.key()).toObject()));
+    entry.insert(QStringLiteral("takes"), takes);
+    entry.insert(QStringLiteral("takeLayout"), p.takeLayout);
+    entry.insert(QStringLiteral("takeSound"), p.takeSound);
     return entry;
 }
 

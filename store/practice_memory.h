@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -22,6 +23,20 @@
 namespace stepview::store {
 
 inline const QString kPracticePath = QStringLiteral("c:\\cvglim\\wd\\practice.json");
+
+// How one of the dancer's takes of a lesson lines up with it and is shown: the take's time
+// of the lesson's "1" (-1: none marked), its tapped tempo (0: the lesson's), its mirror and
+// its zoom, as the lesson's own fields below.
+struct TakePractice {
+    qint64 one = -1;
+    double bpm = 0;
+    bool mirror = false;
+    double zoom = 1.0;
+    double zoomX = 0.5;
+    double zoomY = 0.5;
+
+    bool operator==(const TakePractice&) const = default;
+};
 
 // The practice settings and log of one lesson. Times are milliseconds in the lesson's
 // video; -1 for a loop mark that is not set.
@@ -48,6 +63,13 @@ struct LessonPractice {
     double zoom = 1.0;
     double zoomX = 0.5;
     double zoomY = 0.5;
+    // The takes: the one on show beside the lesson (its name in the lesson's takes folder;
+    // empty: none), each take's own settings by its name, how the two are laid out ("side",
+    // "stacked" or "over") and whether the take's sound plays rather than the lesson's.
+    QString take{};
+    QMap<QString, TakePractice> takes{};
+    QString takeLayout = QStringLiteral("side");
+    bool takeSound = false;
 
     bool operator==(const LessonPractice&) const = default;
 };

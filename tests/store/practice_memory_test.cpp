@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -44,6 +45,11 @@ protected:
         p.position = 2300;
         p.playedMs = 42 * 60000;
         p.loops = 118;
+        p.take = "20261214-180000-000.mp4";
+        p.takes.insert(p.take, {.one = 3000, .bpm = 125, .mirror = true, .zoom = 2, .zoomY = 0.8});
+        p.takes.insert("20261201-090000-000.mov", {.one = 480});
+        p.takeLayout = "over";
+        p.takeSound = true;
         return p;
     }
 
@@ -117,7 +123,9 @@ TEST_F(PracticeMemoryTest, ALessonComesBackAfterARestartByItsExactCode) {
 }
 
 TEST_F(PracticeMemoryTest, ASaveKeepsWhatOthersWroteAndKeysItDoesNotKnow) {
-    writeFile(kFile, R"({"lessons": {"B-12": {"speed": 0.5, "tempo": 182},
+    writeFile(kFile, R"({"lessons": {"B-12": {"speed": 0.5, "tempo": 182, "takes":
+                                      {"20261214-180000-000.mp4": {"crop": [1, 2]},
+                                       "gone.mp4": {"one": 5}}},
                                       "C-3": {"speed": 1.25}}})");
     PracticeMemory memory;
     memory.load();
@@ -129,6 +137,11 @@ TEST_F(PracticeMemoryTest, ASaveKeepsWhatOthersWroteAndKeysItDoesNotKnow) {
     ASSERT_TRUE(memory.save());
     const QJsonObject lessons = lessonsOnDisk();
     EXPECT_EQ(lessons.value("B-12").toObject().value("tempo").toInt(), 182);
+    // A take's own unknown keys stay with it; a take no longer remembered goes.
+    const QJsonObject takes = lessons.value("B-12").toObject().value("takes").toObject();
+    EXPECT_EQ(takes.keys(), QStringList({"20261201-090000-000.mov", "20261214-180000-000.mp4"}));
+    EXPECT_EQ(takes.value("20261214-180000-000.mp4").toObject().value("crop").toArray().size(), 2);
+    EXPECT_EQ(takes.value("20261214-180000-000.mp4").toObject().value("one").toInt(), 3000);
     EXPECT_DOUBLE_EQ(lessons.value("B-12").toObject().value("speed").toDouble(), 0.75);
     EXPECT_DOUBLE_EQ(lessons.value("C-3").toObject().value("speed").toDouble(), 1.5);
 }
@@ -147,6 +160,11 @@ TEST_F(PracticeMemoryTest, FieldsOutOfRangeOrOfTheWrongTypeTakeTheirDefaults) {
         {R"({"a": -5, "b": 1e20, "position": -1, "loops": -2})", {}},
         {R"({"a": 3000, "b": 1000})", {.a = 3000}},
         {R"({"a": 1000, "b": 3000})", {.a = 1000, .b = 3000}},
+        {R"({"takeLayout": "diagonal", "takeSound": 1, "take": 7, "takes": [1]})", {}},
+        {R"({"takeLayout": "stacked"})", {.takeLayout = "stacked"}},
+        {R"({"takes": {"t.mp4": {"one": -3, "bpm": 900, "zoom": 9, "mirror": "no"},
+                       "u.mp4": 5}})",
+         {.takes = {{"t.mp4", {}}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
