@@ -25,6 +25,7 @@
 #include "engine_walk.h"
 #include "media/frame_grab.h"
 #include "media/gst_media_engine.h"
+#include "media/media_probe.h"
 #include "media/practice_copy.h"
 #include "numbered_video.h"
 #include "player/headless_media.h"
@@ -217,6 +218,9 @@ TEST_F(GstMediaEngineTest, TurnedVideosStandUpright) {
         EXPECT_EQ(picture.image.size(), turn.size);
         EXPECT_EQ(QSize(picture.width, picture.height), turn.size);
         EXPECT_EQ(whiteCorners(picture.image), turn.mark);
+        // The size the library is told, from GStreamer's discoverer.
+        const VideoFacts facts = MediaProbe().probeVideo(file(name));
+        EXPECT_EQ(QSize(facts.width, facts.height), turn.size) << facts.problem.toStdString();
     }
 }
 
