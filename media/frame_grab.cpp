@@ -5,8 +5,10 @@
 #include <gst/video/video.h>
 
 #include <QSize>
+#include <QTransform>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace stepview::media {
@@ -330,6 +332,38 @@ QImage imageOf(GstSample* sample, int maxSide) {
     return image;
 }
 
+// The file's orientation (its image-orientation tag, as a phone writes for an upright clip) as
+// the video stream's pad carries it; empty where none is given.
+QString orientationOf(GstPad* pad) {
+    QString orientation;
+    for (guint i = 0; orientation.isEmpty(); ++i) {
+        GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_TAG, i);
+        if (!event) break;
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        gchar* value = nullptr;
+        if (tags && gst_tag_list_get_string(tags, GST_TAG_IMAGE_ORIENTATION, &value)) {
+            orientation = QString::fromUtf8(value);
+            g_free(value);
+        }
+        gst_event_unref(event);
+    }
+    return orientation;
+}
+
+// The frame turned to stand as its orientation says: rotated clockwise by the degrees given,
+// then mirrored for a "flip-" one (as GStreamer's videoflip turns the frames played).
+QImage upright(const QImage& image, const QString& orientation) {
+    const bool flip = orientation.startsWith(QLatin1String("flip-rotate-"));
+    if (!flip && !orientation.startsWith(QLatin1String("rotate-"))) return image;
+    const int degrees = orientation.section(u'-', -1).toInt();
+    if (degrees % 90 != 0 || (degrees == 0 && !flip)) return image;
+    QTransform turn;
+    turn.rotate(degrees);
+    if (flip) turn *= QTransform::fromScale(-1, 1);
+    return image.transformed(turn);
+}
+
 // The element whose source pad a (ghost) pad stands for: the video decoder, for a decoded pad.
 GstElement* elementBehind(GstPad* pad) {
     GstPad* inner = GST_PAD(gst_object_ref(pad));
@@ -344,8 +378,9 @@ GstElement* elementBehind(GstPad* pad) {
     return element;
 }
 
-// What the settled pipeline tells of the file, into result; plain where it all is known.
-void learn(Grab& grab, FrameGrab& result) {
+// What the settled pipeline tells of the file, into result, and its orientation; plain where
+// it all is known.
+void learn(Grab& grab, FrameGrab& result, QString& orientation) {
     // What the callbacks noted, taken under the lock; GStreamer is asked without it.
     GstPad* videoPad = nullptr;
     GstElement* typefind = nullptr;
@@ -369,6 +404,9 @@ void learn(Grab& grab, FrameGrab& result) {
             gst_structure_get_int(structure, "height", &result.height);
             gst_caps_unref(caps);
         }
+        // A frame turned a quarter is shown with its width and height swapped.
+        orientation = orientationOf(videoPad);
+        if (turnsOnItsSide(orientation)) std::swap(result.width, result.height);
         if (GstElement* decoder = elementBehind(videoPad)) {
             decoded = classHas(decoder, "Decoder") && classHas(decoder, "Video");
             if (GstCaps* caps = sinkCaps(decoder)) {
@@ -394,15 +432,15 @@ void learn(Grab& grab, FrameGrab& result) {
                    result.height > 0;
 }
 
-// The frame the sink took last, or a null image.
-QImage lastFrame(GstElement* videoSink, int maxSide) {
+// The frame the sink took last, turned upright, or a null image.
+QImage lastFrame(GstElement* videoSink, int maxSide, const QString& orientation) {
     QImage image;
     if (GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), "frame")) {
         GstSample* sample = nullptr;
         g_object_get(sink, "last-sample", &sample, nullptr);
         gst_object_unref(sink);
         if (sample) {
-            image = imageOf(sample, maxSide);
+            image = upright(imageOf(sample, maxSide), orientation);
             gst_sample_unref(sample);
         }
     }
@@ -454,6 +492,7 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
     gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
     bool missing = false;
     QString why;
+    QString orientation;
     const auto settled = [&](QString* problem) {
         const Outcome outcome = settle(grab.pipeline, timeoutSeconds, &missing, problem, keepGoing);
         result.stopped = result.stopped || outcome == Outcome::Stopped;
@@ -464,7 +503,7 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
     bool sought = false;
     if (outcome == Outcome::Held) {
         // With the first frame decoded the duration is known: the seek goes out now.
-        learn(grab, result);
+        learn(grab, result, orientation);
         const qint64 target = positionMs < 0 ? result.durationMs / 3 : positionMs;
         GstPad* pad = nullptr;
         gulong holdId = 0;
@@ -482,7 +521,7 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
         result.timedOut = outcome == Outcome::TimedOut;
     }
     if (outcome == Outcome::Settled) {
-        learn(grab, result);
+        learn(grab, result, orientation);
         if (!sought && positionMs < 0) positionMs = result.durationMs / 3;
         if (!sought && positionMs > 0) {
             seekTo(grab.pipeline, positionMs);
@@ -490,12 +529,12 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
             QString ignored;
             settled(&ignored);
         }
-        if (!result.stopped) result.image = lastFrame(grab.videoSink, maxSide);
+        if (!result.stopped) result.image = lastFrame(grab.videoSink, maxSide, orientation);
         if (result.image.isNull() && sought && !result.stopped) {
             // A seek that found no frame: the first one will do.
             QString ignored;
             if (seekTo(grab.pipeline, 0) && settled(&ignored) == Outcome::Settled) {
-                result.image = lastFrame(grab.videoSink, maxSide);
+                result.image = lastFrame(grab.videoSink, maxSide, orientation);
             }
         }
         if (result.image.isNull()) why = QStringLiteral("no frame could be decoded");
@@ -509,6 +548,11 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
     result.plain = result.plain && !missing && !result.image.isNull();
     if (result.image.isNull()) result.problem = why;
     return result;
+}
+
+bool turnsOnItsSide(const QString& orientation) {
+    return orientation.endsWith(QLatin1String("-90")) ||
+           orientation.endsWith(QLatin1String("-270"));
 }
 
 FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds, int maxSide) {

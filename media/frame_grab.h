@@ -47,6 +47,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Whether a video's orientation (GStreamer's image-orientation tag: "rotate-90",
+// "flip-rotate-270"…) turns its frames a quarter, so that they are shown with their width and
+// height swapped.
+bool turnsOnItsSide(const QString& orientation);
+
 // The frame at positionMs, or with positionMs below 0 at a third of the duration, by a
 // pipeline of its own.
 FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds, int maxSide = 0);

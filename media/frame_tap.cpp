@@ -76,11 +76,14 @@ FrameTap::~FrameTap() = default;
 GstElement* FrameTap::makeSink(std::function<void()> waiting) {
     waiting_ = std::move(waiting);
     GError* error = nullptr;
-    // A frame larger than 1920 on a side is scaled down before it is converted (its
-    // shape kept through its pixel aspect ratio), so that a huge video costs no more memory
-    // than a large one; smaller frames pass untouched.
+    // A frame is first turned the way the file's orientation says (a phone's upright clip is
+    // stored lying on its side), so that its size, its steps and its mirror are the upright
+    // picture's. A frame larger than 1920 on a side is then scaled down before it is converted
+    // (its shape kept through its pixel aspect ratio), so that a huge video costs no more
+    // memory than a large one; smaller frames pass untouched.
     GstElement* bin = gst_parse_bin_from_description(
-        "videoscale name=scale ! videoconvert name=convert ! appsink name=frames "
+        "videoflip name=upright video-direction=auto ! videoscale name=scale ! "
+        "videoconvert name=convert ! appsink name=frames "
         "caps=\"video/x-raw,format=BGRx,width=(int)[1,1920],height=(int)[1,1920]\" "
         "max-buffers=2 drop=false enable-last-sample=false qos=true",
         TRUE, &error);

@@ -281,6 +281,16 @@ VideoFacts MediaProbe::probeVideo(const QString& path, const KeepGoing& keepGoin
         }
         facts.width = int(gst_discoverer_video_info_get_width(video));
         facts.height = int(gst_discoverer_video_info_get_height(video));
+        // A phone's upright clip is stored lying on its side, with an orientation to turn it.
+        if (const GstTagList* tags =
+                gst_discoverer_stream_info_get_tags(GST_DISCOVERER_STREAM_INFO(video))) {
+            gchar* orientation = nullptr;
+            if (gst_tag_list_get_string(tags, GST_TAG_IMAGE_ORIENTATION, &orientation)) {
+                if (turnsOnItsSide(QString::fromUtf8(orientation)))
+                    std::swap(facts.width, facts.height);
+                g_free(orientation);
+            }
+        }
         facts.codec = codecOf(GST_DISCOVERER_STREAM_INFO(video));
         break;
     }

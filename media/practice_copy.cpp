@@ -56,6 +56,16 @@ bool copyable(const QString& source, QString& why) {
             if (st) gst_structure_get_int(st, "mpegversion", &version);
             if (name == QLatin1String("video/mpeg") && (version == 1 || version == 2)) {
                 ++video;
+                // A program stream has no way to turn its frames; MPEG video in another
+                // container may, and the copy would lose the turn.
+                const GstTagList* tags = gst_discoverer_stream_info_get_tags(stream);
+                gchar* orientation = nullptr;
+                if (tags &&
+                    gst_tag_list_get_string(tags, GST_TAG_IMAGE_ORIENTATION, &orientation)) {
+                    if (g_strcmp0(orientation, "rotate-0") != 0)
+                        why = QStringLiteral("a turned video (%1)").arg(orientation);
+                    g_free(orientation);
+                }
             } else if (name == QLatin1String("audio/mpeg") && version == 1) {
                 ++audio;
             } else {

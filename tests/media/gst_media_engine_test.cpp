@@ -2,14 +2,17 @@
 // in the picture. It needs no display: the frames go to the engine's own sink.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTransform>
 #include <QUrl>
 
 #include <algorithm>
@@ -17,9 +20,12 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine_walk.h"
+#include "media/frame_grab.h"
 #include "media/gst_media_engine.h"
+#include "media/media_probe.h"
 #include "media/practice_copy.h"
 #include "numbered_video.h"
 #include "player/headless_media.h"
@@ -136,6 +142,86 @@ TEST_F(GstMediaEngineTest, LargeFramesAreScaledDownAndKeepTheirProportions) {
     EXPECT_LE(probe->shown.height(), 1920);
     EXPECT_EQ(probe->engine.displaySize(), QSize(2400, 600));
     EXPECT_EQ(frameNumber(probe->shown), 0);
+}
+
+// A copy of from whose container says to turn its frames (ffmpeg's rotate: that many degrees
+// anticlockwise, as a phone writes for an upright clip); the frames themselves are the same.
+bool turnedCopy(const QString& from, const QString& to, int degrees) {
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start(qEnvironmentVariable("STEPVIEW_FFMPEG"),
+                 {"-loglevel", "error", "-y", "-i", from, "-c", "copy", "-metadata:s:v:0",
+                  QStringLiteral("rotate=%1").arg(degrees), to});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+// The corners of a frame that are white, as "top-left" and so on, joined by blanks.
+std::string whiteCorners(const QImage& frame) {
+    QStringList corners;
+    for (const bool bottom : {false, true}) {
+        for (const bool right : {false, true}) {
+            const int x = right ? frame.width() * 7 / 8 : frame.width() / 8;
+            const int y = bottom ? frame.height() * 7 / 8 : frame.height() / 8;
+            if (QColor(frame.pixel(x, y)).lightness() > 128)
+                corners << QStringLiteral("%1-%2").arg(bottom ? "bottom" : "top",
+                                                       right ? "right" : "left");
+        }
+    }
+    return corners.join(u' ').toStdString();
+}
+
+// A phone's upright clip is stored lying on its side, with the turn in its container. The
+// frames played, their size, the picture taken and a seek all follow the turn: the mark drawn
+// in the stored frame's top-left corner lands where ffmpeg's own decoding, which also turns
+// the frames, puts it.
+TEST_F(GstMediaEngineTest, TurnedVideosStandUpright) {
+    NumberedVideo marked = NumberedVideo::lasting(2);
+    marked.sound = false;
+    marked.extra = QStringList{"-vf",      "drawbox=x=0:y=0:w=iw/4:h=ih/4:color=white:t=fill",
+                               "-c:v",     "libx264",
+                               "-pix_fmt", "yuv420p"};
+    ASSERT_TRUE(makeNumberedVideo(file("marked.mp4"), marked));
+    const struct {
+        int degrees;
+        QSize size;
+        const char* mark;
+    } cases[] = {
+        {0, {320, 240}, "top-left"},
+        {90, {240, 320}, "bottom-left"},
+        {180, {320, 240}, "bottom-right"},
+        {270, {240, 320}, "top-right"},
+    };
+    for (const auto& turn : cases) {
+        SCOPED_TRACE(turn.degrees);
+        const QString name = QStringLiteral("turned-%1.mp4").arg(turn.degrees);
+        ASSERT_TRUE(turnedCopy(file("marked.mp4"), file(name), turn.degrees));
+
+        Probe probe(cache_.path());
+        probe.engine.setSource(url(name));
+        probe.engine.seek(0);
+        ASSERT_TRUE(
+            runUntil([&] { return !probe.shown.isNull() && probe.engine.hasVideo(); }, kBoundMs));
+        EXPECT_EQ(probe.shown.size(), turn.size);
+        EXPECT_EQ(probe.engine.displaySize(), turn.size);
+        EXPECT_EQ(whiteCorners(probe.shown), turn.mark);
+        // Turned back as it was stored, the frame sought carries its number as ever.
+        probe.engine.seek(30 * kFrameMs);
+        const QTransform back = QTransform().rotate(turn.degrees);
+        EXPECT_TRUE(
+            runUntil([&] { return std::abs(frameNumber(probe.shown.transformed(back)) - 30) <= 1; },
+                     kBoundMs))
+            << "shows frame " << frameNumber(probe.shown.transformed(back));
+
+        // The picture taken from a frame (GStreamer is started by the engine).
+        const FrameGrab picture = grabFrame(url(name).toString(), 0, 30);
+        EXPECT_EQ(picture.image.size(), turn.size);
+        EXPECT_EQ(QSize(picture.width, picture.height), turn.size);
+        EXPECT_EQ(whiteCorners(picture.image), turn.mark);
+        // The size the library is told, from GStreamer's discoverer.
+        const VideoFacts facts = MediaProbe().probeVideo(file(name));
+        EXPECT_EQ(QSize(facts.width, facts.height), turn.size) << facts.problem.toStdString();
+    }
 }
 
 // In the practice copy every seek shows the frame asked for (within one).

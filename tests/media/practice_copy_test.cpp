@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -28,6 +29,14 @@ protected:
                                                testing::NumberedVideo::lasting(2)));
         ASSERT_TRUE(testing::makeNumberedVideo(made_->filePath("tone.mpg"),
                                                testing::NumberedVideo::lasting(1, false)));
+        // MPEG video in a container that turns it, under a program stream's name.
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ffmpeg.start(
+            qEnvironmentVariable("STEPVIEW_FFMPEG"),
+            {"-loglevel", "error", "-y", "-i", made_->filePath("lesson.mpg"), "-map", "0:v", "-c",
+             "copy", "-f", "mp4", "-metadata:s:v:0", "rotate=90", made_->filePath("turned.mpg")});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     }
     static void TearDownTestSuite() { delete made_; }
 
@@ -137,13 +146,17 @@ TEST_F(PracticeCopyTest, NoCopyInTheLibraryOrOfWhatCannotBeCopied) {
     inside.request(lesson_);
     EXPECT_FALSE(inside.wait());
 
-    const QString tone = library_.filePath("T-1.mpg");
-    ASSERT_TRUE(QFile::copy(made_->filePath("tone.mpg"), tone));
-    PracticeCopies copies(cache_.path());
-    copies.request(tone);
-    EXPECT_FALSE(copies.wait());
-    EXPECT_EQ(copies.ready(tone), QString());
-    EXPECT_TRUE(cached().isEmpty());
+    // Sound only; a video whose turn a copy would lose.
+    for (const char* made : {"tone.mpg", "turned.mpg"}) {
+        SCOPED_TRACE(made);
+        const QString file = library_.filePath(QStringLiteral("T-%1").arg(made));
+        ASSERT_TRUE(QFile::copy(made_->filePath(made), file));
+        PracticeCopies copies(cache_.path());
+        copies.request(file);
+        EXPECT_FALSE(copies.wait());
+        EXPECT_EQ(copies.ready(file), QString());
+        EXPECT_TRUE(cached().isEmpty());
+    }
 }
 
 // The folder may hold anything of the user's: over its limit, only the copies the program
