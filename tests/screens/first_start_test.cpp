@@ -13,6 +13,7 @@
 
 #include "app/first_start_window.h"
 #include "app/menu_screen.h"
+#include "media/media_probe.h"
 #include "platform/paths.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -50,6 +51,8 @@ protected:
                 window->tell = [this](QWidget*, const QString& title, const QString& text) {
                     told.append({title, text});
                 };
+                // The media checks linked in: no media module lies beside the tests.
+                window->makeMediaChecks = [] { return std::make_unique<media::MediaProbe>(); };
                 script(*window);
                 return;
             }
