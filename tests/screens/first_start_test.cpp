@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -153,6 +154,61 @@ TEST_F(FirstStart, AnImportThatAddsNothingReturnsToTheWindow) {
         << told[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(drive.filePath(QStringLiteral("cvglim/wd"))));
     EXPECT_EQ(doubles.exit.failedEnds, 1) << "Quit after the report";
+}
+
+// The media checks, with a user who presses Cancel while the second video is looked at.
+class CancelAtSecondVideo final : public media::MediaChecks {
+public:
+    explicit CancelAtSecondVideo(QWidget* window) : window_(window) {}
+    media::VideoFacts probeVideo(const QString& path) override { return probe_.probeVideo(path); }
+    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame,
+                                          QString* frameProblem) override {
+        if (++videos_ == 2) {
+            QMetaObject::invokeMethod(
+                window_,
+                [this] {
+                    window_->findChild<QProgressDialog*>()->findChild<QPushButton*>()->click();
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        return probe_.probeVideoWithFrame(path, frame, frameProblem);
+    }
+    QImage frameAt(const QString& path, qint64 positionMs, QString* problem) override {
+        return probe_.frameAt(path, positionMs, problem);
+    }
+
+private:
+    QWidget* window_;
+    media::MediaProbe probe_;
+    int videos_ = 0;
+};
+
+// Cancel ends the import after the lesson under way: the first video is a lesson, the second
+// and third are not, and the report says so.
+TEST_F(FirstStart, CancelEndsTheImportAfterTheLessonUnderWay) {
+    for (const char* name : {"A-1.mpg", "A-2.mpg", "A-3.mpg"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STEPVIEW_TEST_VIDEO), work.filePath(name)));
+    whenWindowShows([this](FirstStartWindow& window) {
+        window.chooseFolder = [this](QWidget*) { return work.path(); };
+        window.makeMediaChecks = [&window] {
+            return std::make_unique<CancelAtSecondVideo>(&window);
+        };
+        window.importButton->click();
+    });
+    start(profile1024(), {1024, 768});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].title, QStringLiteral("Lessons imported"));
+    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("1 of 3 files added")))
+        << told[0].text.toStdString();
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("added A-1")));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("Cancelled: 2 files not imported.")))
+        << told[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(drive.filePath(QStringLiteral("cvglim/av/A-1.mpg"))));
+    EXPECT_FALSE(QFileInfo::exists(drive.filePath(QStringLiteral("cvglim/av/A-2.mpg"))));
+    EXPECT_EQ(QDir(drive.filePath(QStringLiteral("cvglim/av")))
+                  .entryList({QStringLiteral(".stage-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(shown(ScreenId::Menu));
 }
 
 // Choosing no folder changes nothing.
