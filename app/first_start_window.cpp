@@ -22,6 +22,7 @@
 #include "library/import_plan.h"
 #include "library/lesson_import.h"
 #include "library/library_setup.h"
+#include "library/printable.h"
 #include "platform/paths.h"
 #include "player/video_player.h"
 #include "store/library_paths.h"
@@ -42,7 +43,8 @@ public:
         : receiver_(receiver), onLine_(std::move(onLine)) {}
 
     void added(const library::AddedLesson& lesson) override {
-        say(QStringLiteral("added %1 %2").arg(lesson.code, lesson.description), Told::Added);
+        say(QStringLiteral("added %1 %2").arg(library::shownCode(lesson.code), lesson.description),
+            Told::Added);
     }
     void skipped(const library::SkippedFile& file) override {
         say(QStringLiteral("skipped %1: %2").arg(file.source, file.reason), Told::Skipped);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "store/file_error.h"
@@ -128,21 +129,65 @@ void addFolder(const QDir& root, const QDir& dir, bool recursive, FolderCsv& csv
 
 QString codeFromFileName(const QString& baseName) {
     const int width = spanOf(Field::Code).width;
-    QString code;
-    for (const QChar c : baseName.trimmed().left(width)) {
-        const char16_t u = c.unicode();
-        const bool refused = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u > 0xFF ||
-                             QStringLiteral("\\/:*?\"<>|").contains(c);
-        code += refused ? QChar(u'-') : c;
+    // What is in brackets goes: "(slow)", "[1080p]", "{copy}".
+    static const QRegularExpression bracketed(
+        QStringLiteral("\\([^)]*\\)?|\\[[^\\]]*\\]?|\\{[^}]*\\}?"));
+    QString name = baseName;
+    name.remove(bracketed);
+    // Accents stay where the index can hold the letter; letters it cannot hold lose their
+    // accents where that gives one it can ("ł" stays out, "ő" becomes "o").
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty()) words << word;
+        word.clear();
+    };
+    for (const QChar c : name) {
+        QChar kept = c;
+        if (c.unicode() > 0xFF) {
+            const QString plain = QString(c).normalized(QString::NormalizationForm_KD);
+            kept = !plain.isEmpty() && plain[0].unicode() <= 0xFF ? plain[0] : QChar();
+        }
+        if (!kept.isNull() && kept.isLetterOrNumber()) {
+            word += kept;
+        } else if (kept.isNull() && c.isLetterOrNumber()) {
+            continue;  // a letter the index cannot hold: the word goes on without it
+        } else {
+            endWord();
+        }
     }
-    code = code.trimmed();
-    // No ".." (a way up a path), no "1" first (an empty slot), no device name.
-    while (code.contains(QStringLiteral("..")))
-        code.replace(QStringLiteral(".."), QStringLiteral("-."));
-    if (code.startsWith(u'1')) code[0] = u'-';
-    if (code.isEmpty()) code = QStringLiteral("-");
+    endWord();
+    // Words joined with "-", as many whole words as fit; a first word too long is cut.
+    QString code;
+    for (const QString& w : std::as_const(words)) {
+        const QString joined = code.isEmpty() ? w : code + u'-' + w;
+        if (joined.size() <= width) {
+            code = joined;
+        } else {
+            if (code.isEmpty()) code = w.left(width);
+            break;
+        }
+    }
+    // No "1" first (an empty slot), no device name.
+    if (code.startsWith(u'1')) code = (u'-' + code).left(width);
+    if (code.isEmpty()) code = QStringLiteral("lesson");
     if (!isSafeCode(code)) code = code.left(width - 1) + u'-';
     return code;
+}
+
+QString freeCode(const QString& code, const std::function<bool(const QString&)>& taken) {
+    const int width = spanOf(Field::Code).width;
+    for (int n = 2; n < 10000; ++n) {
+        const QString suffix = QStringLiteral("-%1").arg(n);
+        const int room = width - int(suffix.size());
+        QString kept = code.left(room);
+        // Cut at the end of a word where the code is made of words.
+        const qsizetype lastDash = kept.lastIndexOf(u'-');
+        if (code.size() > room && code[room] != u'-' && lastDash > 0) kept.truncate(lastDash);
+        const QString candidate = kept.trimmed() + suffix;
+        if (!taken(candidate)) return candidate;
+    }
+    return {};
 }
 
 QString descriptionFromFileName(const QString& baseName) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What an import takes in: the files it is given, and for each its lesson's code,
 // description and picture, from a lessons.csv beside it or from its name.
 namespace stepview::library {
@@ -16,9 +18,13 @@ struct ImportItem {
     QString picture;  // empty: a frame of the video
 };
 
-// The code a file name gives: its base name cut to 12 characters, every character that a
-// code may not hold replaced by "-".
+// The code a file name gives, made to read well: what is in brackets dropped, the words
+// (letters and digits) joined with "-", as many whole words as fit in 12 characters.
+// "Suzie Q (slow)" gives "Suzie-Q". Letters the index cannot hold lose their accents or go.
 QString codeFromFileName(const QString& baseName);
+// A free code for a taken one: the code with "-2", "-3", ..., cut at a word's end where it
+// would not fit. Empty when none is free.
+QString freeCode(const QString& code, const std::function<bool(const QString&)>& taken);
 // The description a file name gives: its base name, underscores as blanks, cut to 80
 // characters.
 QString descriptionFromFileName(const QString& baseName);

@@ -20,17 +20,6 @@ using namespace stepview::store;
 
 namespace {
 
-// A free code for a taken one: the code with "-2", "-3", ..., cut where it would not fit.
-QString freeCode(const QString& code, const std::function<bool(const QString&)>& taken) {
-    const int width = spanOf(Field::Code).width;
-    for (int n = 2; n < 10000; ++n) {
-        const QString suffix = QStringLiteral("-%1").arg(n);
-        const QString candidate = code.left(width - suffix.size()).trimmed() + suffix;
-        if (!taken(candidate)) return candidate;
-    }
-    return {};
-}
-
 constexpr int kDefaultBatchLimit = 64;
 // Copying goes on into a batch for about this long; a batch is entered at least this often.
 constexpr qint64 kBatchMs = 1000;

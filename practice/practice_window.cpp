@@ -218,6 +218,8 @@ void PracticeWindow::saveNow() {
     if (index_ < 0 || !memory_.writable()) return;
     memory_.remember(code(), practiceNow());
     memory_.save();
+    // Another program holds the library: tried again shortly, never waited for.
+    if (memory_.waiting()) scheduleSave();
     if (const QString notice = memory_.takeNotice(); !notice.isEmpty()) showNotice(notice, true);
 }
 
@@ -266,7 +268,8 @@ void PracticeWindow::onEnded() {
 // One repeat of the loop done: counted (the trainer may raise the speed), then the loop's
 // start shows and, after the gap, plays.
 void PracticeWindow::repeatLoop() {
-    if (loop_.completeRepeat()) engine_->setRate(loop_.speed());
+    if (loop_.completeRepeat(engine_->duration(), engine_->frameDuration()))
+        engine_->setRate(loop_.speed());
     ended_ = false;
     if (loop_.gapSeconds() > 0) {
         engine_->pause();

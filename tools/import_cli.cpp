@@ -61,8 +61,8 @@ public:
     }
     void added(const library::AddedLesson& lesson) override {
         line(QStringLiteral("%1 %2 %3")
-                 .arg(dryRun_ ? QStringLiteral("would add") : QStringLiteral("added"), lesson.code,
-                      lesson.description));
+                 .arg(dryRun_ ? QStringLiteral("would add") : QStringLiteral("added"),
+                      shownCode(lesson.code), lesson.description));
     }
     void skipped(const library::SkippedFile& file) override {
         line(QStringLiteral("skipped %1: %2").arg(file.source, file.reason));

@@ -13,6 +13,7 @@
 namespace stepview::tools {
 
 using library::printable;
+using library::shownCode;
 
 enum ExitCode { kExitOk = 0, kExitCheckFailed = 1, kExitRefused = 2 };
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "library/lesson_import.h"
+#include "library/printable.h"
 #include "player/media_module.h"
 #include "player/video_player.h"
 #include "viewer/viewer_screen.h"
@@ -66,7 +67,8 @@ class DropReport final : public library::ImportObserver {
 public:
     void added(const library::AddedLesson& lesson) override {
         if (firstAdded.isEmpty()) firstAdded = lesson.code;
-        lines << QStringLiteral("added %1 %2").arg(lesson.code, lesson.description);
+        lines << QStringLiteral("added %1 %2")
+                     .arg(library::shownCode(lesson.code), lesson.description);
     }
     void skipped(const library::SkippedFile& file) override {
         lines << QStringLiteral("skipped %1: %2").arg(file.source, file.reason);

@@ -1,9 +1,12 @@
 // The import's plan: a file's code and description from its name, lessons.csv read.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "library/import_plan.h"
 
 using stepview::library::codeFromFileName;
+using stepview::library::freeCode;
 using stepview::library::parseCsv;
 
 namespace {
@@ -14,14 +17,40 @@ TEST(ImportNames, CodesFromFileNames) {
         const char* code;
     } cases[] = {
         {"B-12", "B-12"},
-        {"Cross body lead", "Cross body l"},
-        {"1st:lesson*long", "-st-lesson-l"},
-        {"a..b", "a-.b"},
+        {"Suzie Q (slow)", "Suzie-Q"},
+        {"Cross body lead", "Cross-body"},
+        {"cross_body_lead [1080p] {copy}", "cross-body"},
+        {"Basic step - part 2", "Basic-step"},
+        {"Mambo (unclosed", "Mambo"},
+        {"1st:lesson*long", "-1st-lesson"},
+        {"Superlongfirstwordhere", "Superlongfir"},
+        {"a..b", "a-b"},
         {"CON", "CON-"},
-        {"tr\xc3\xa8s \xe2\x98\x85", "tr\xc3\xa8s -"},
+        {"tr\xc3\xa8s \xe2\x98\x85 vite", "tr\xc3\xa8s-vite"},
+        {"Gda\xc5\x84sk salsa", "Gdansk-salsa"},
+        {"\xd0\xa1\xd0\xb0\xd0\xbb\xd1\x8c\xd1\x81\xd0\xb0 3", "3"},
+        {"\xe3\x82\xb5\xe3\x83\xab\xe3\x82\xb5", "lesson"},
+        {"(only brackets)", "lesson"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(codeFromFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.code)) << c.name;
+    }
+}
+
+TEST(ImportNames, FreeCodesKeepWholeWords) {
+    const QSet<QString> inUse{"Suzie-Q",      "Suzie-Q-2",    "Cross-body",
+                              "Superlongfir", "Basic-step-2", "A-0"};
+    const auto taken = [&](const QString& code) { return inUse.contains(code); };
+    const struct {
+        const char* code;
+        const char* free;
+    } cases[] = {
+        {"Suzie-Q", "Suzie-Q-3"},         {"Cross-body", "Cross-body-2"},
+        {"Superlongfir", "Superlongf-2"}, {"Basic-step-2", "Basic-step-3"},
+        {"Salsa-Rueda1", "Salsa-2"},      {"A-0", "A-0-2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(freeCode(QString::fromUtf8(c.code), taken), QString::fromUtf8(c.free)) << c.code;
     }
 }
 

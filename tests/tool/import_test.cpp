@@ -32,7 +32,9 @@ TEST_F(ImportTest, EachFileIsAddedOrSkippedWithItsReason) {
         {"B-12.png", "picture.png"},  // its picture
         {"phone clip.mp4", "lesson.mp4"},
         {"w.webm", "lesson.webm"},
-        {"lessons.csv", "=video,code,description\nw.webm,\"W-1\",\"Turn, then \"\"spin\"\"\"\n"},
+        {"lessons.csv",
+         "=video,code,description\nw.webm,\"W-1\",\"Turn, then \"\"spin\"\"\"\n"
+         "phone clip.mp4,phone clip,\n"},
         {"notes.txt", "notes.txt"},
         {"sound.mpg", "sound.mpg"},
         {"A-0.mpg", "lesson.mpg"},
@@ -44,7 +46,7 @@ TEST_F(ImportTest, EachFileIsAddedOrSkippedWithItsReason) {
         "added A-0 A-0",
         "added B-12 B-12",
         "skipped notes.txt: not a video",
-        "added phone clip phone clip",
+        "added \"phone clip\" phone clip",
         "skipped sound.mpg: no video stream (sound only)",
         "added W-1 Turn, then \"spin\"",
     };
