@@ -108,4 +108,8 @@ QSet<QString> IndexImage::foldedCodes() const {
     return codes;
 }
 
-}  // namespace stepview::library
+bool repairLeftovers(QString* error) {
+    IndexImage index;
+    store::LibraryLock lock;
+    return index.lockAndLoad(lock, error);
+}

@@ -48,4 +48,8 @@ private:
     QByteArray bytes_;
 };
 
-}  // namespace stepview::library
+// Takes the lock and repairs what a stopped writer left, as lockAndLoad() does: for every
+// change of the library, before it does anything else, so that leftovers go even when the
+// change then changes nothing. A missing index or a lock that cannot be had is reported as
+// lockAndLoad() reports it.
+bool repairLeftovers(QString* error);

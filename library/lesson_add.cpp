@@ -21,8 +21,8 @@ bool fail(LibraryError* error, LibraryError::What what, const QString& file,
 
 }  // namespace
 
-bool addLesson(const LessonSource& source, media::MediaChecks& checks, int* slot,
-               LibraryError* error) {
+bool addLesson(const LessonSource& source, media::MediaChecks& checks, const CancelToken& cancel,
+               int* slot, LibraryError* error) {
     using What = LibraryError::What;
     QString problem = codeProblem(source.code);
     if (problem.isEmpty()) problem = descriptionProblem(source.description);
@@ -39,11 +39,16 @@ bool addLesson(const LessonSource& source, media::MediaChecks& checks, int* slot
         missing.load(&problem);
         return fail(error, What::Index, {}, problem);
     }
+    if (!repairLeftovers(&problem)) return fail(error, What::Index, {}, problem);
 
     // The media are checked and copied before the lock is taken: a large video keeps no other
     // writer waiting.
     LessonIntake intake(checks);
-    if (!intake.prepare(source, true, &problem)) return fail(error, What::Media, {}, problem);
+    if (!intake.prepare(source, true, &problem, [&cancel] { return !cancel.cancelled(); })) {
+        if (intake.fault() == IntakeFault::Stopped)
+            return fail(error, What::Stopped, {}, QStringLiteral("stopped; nothing added"));
+        return fail(error, What::Media, {}, problem);
+    }
     if (!intake.sync(&problem)) return fail(error, What::Write, {}, problem);
     IndexImage index;
     LibraryLock lock;

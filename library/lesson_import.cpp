@@ -40,12 +40,6 @@ QString takenReason(const ImportItem& item) {
     return QStringLiteral("code \"%1\" is taken (--rename gives it a free one)").arg(item.code);
 }
 
-// Where the intake's message names the file given, the reason alone.
-QString reasonAbout(const QString& file, const QString& message) {
-    const QString prefix = QDir::toNativeSeparators(file) + QStringLiteral(": ");
-    return message.startsWith(prefix) ? message.mid(prefix.size()) : QString();
-}
-
 }  // namespace
 
 void setImportBatchLimit(int lessons) {
@@ -64,6 +58,11 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
     // batch is looked at again.
     IndexImage known;
     if (QString problem; !known.load(&problem)) {
+        fail(LibraryError::What::Index, {}, problem);
+        return result;
+    }
+    // A dry run changes nothing, leftovers included.
+    if (QString problem; !options.dryRun && !repairLeftovers(&problem)) {
         fail(LibraryError::What::Index, {}, problem);
         return result;
     }
@@ -129,6 +128,10 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
             }
             ImportItem item = items[n];
             observer.looking(n, item.shownName);
+            if (!item.refusal.isEmpty()) {
+                skip(n, item.refusal);
+                continue;
+            }
             if (const QString problem = codeProblem(item.code); !problem.isEmpty()) {
                 skip(n, problem);
                 continue;
@@ -150,24 +153,31 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
             QString problem;
             if (!intake->prepare(source, !options.dryRun, &problem,
                                  [&cancel] { return !cancel.cancelled(); })) {
-                if (cancel.cancelled()) {
-                    stoppedAt = n;
-                    break;
-                }
                 // A file that is no video is skipped; a library that cannot be written stops
                 // all.
-                if (const QString reason = reasonAbout(item.file, problem); !reason.isEmpty()) {
-                    skip(n, reason);
-                    continue;
+                const QString prefix =
+                    QDir::toNativeSeparators(intake->fault() == IntakeFault::Picture ? item.picture
+                                                                                     : item.file) +
+                    QStringLiteral(": ");
+                const QString reason =
+                    problem.startsWith(prefix) ? problem.mid(prefix.size()) : problem;
+                switch (intake->fault()) {
+                    case IntakeFault::Stopped:
+                        stoppedAt = n;
+                        break;
+                    case IntakeFault::Video:
+                        skip(n, reason);
+                        continue;
+                    case IntakeFault::Picture:
+                        skip(n, QStringLiteral("the picture %1: %2")
+                                    .arg(QFileInfo(item.picture).fileName(), reason));
+                        continue;
+                    case IntakeFault::None:
+                    case IntakeFault::Library:
+                        fail(LibraryError::What::Write, {}, problem);
+                        stop = true;
+                        break;
                 }
-                if (const QString reason = reasonAbout(item.picture, problem);
-                    !item.picture.isEmpty() && !reason.isEmpty()) {
-                    skip(n, QStringLiteral("the picture %1: %2")
-                                .arg(QFileInfo(item.picture).fileName(), reason));
-                    continue;
-                }
-                fail(LibraryError::What::Write, {}, problem);
-                stop = true;
                 break;
             }
             if (options.dryRun) {

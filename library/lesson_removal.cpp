@@ -16,7 +16,7 @@ bool removeLesson(const QString& code, DeletionResult* result, LibraryError* err
     }
     // A missing index is reported as the other operations report it, not created.
     IndexImage index;
-    if (QString problem; !index.load(&problem)) {
+    if (QString problem; !index.load(&problem) || !repairLeftovers(&problem)) {
         *error = {What::Index, {}, problem};
         return false;
     }

@@ -75,7 +75,11 @@ void checkMedia(const FolderListing& media, media::MediaChecks* probe, int slot,
                       : !picture.isJpeg          ? QStringLiteral("not a JPEG")
                                                  : QString();
         } else {
-            problem = probe->probeVideo(found).problem;
+            // A cancel ends the check at once, also while a video is looked at.
+            const media::VideoFacts facts =
+                probe->probeVideo(found, [&cancel] { return !cancel.cancelled(); });
+            if (facts.stopped) return;
+            problem = facts.problem;
         }
         if (!problem.isEmpty())
             problems << fileError(found, lesson + QStringLiteral(": ") + problem);
@@ -134,7 +138,8 @@ QStringList notesOnFiles(const FolderListing& indexFolder, const FolderListing& 
 
 }  // namespace
 
-bool checkLibrary(media::MediaChecks* probe, CheckReport* report, LibraryError* error) {
+bool checkLibrary(media::MediaChecks* probe, const CancelToken& cancel, CheckReport* report,
+                  LibraryError* error) {
     IndexImage index;
     if (QString problem; !index.load(&problem)) {
         *error = {LibraryError::What::Index, {}, problem};
@@ -196,7 +201,13 @@ bool checkLibrary(media::MediaChecks* probe, CheckReport* report, LibraryError* 
                             .arg(printable(code));
         } else {
             codes << code;
-            checkMedia(media, probe, slot, code, problems);
+            checkMedia(media, probe, cancel, slot, code, problems);
+            if (cancel.cancelled()) {
+                *error = {LibraryError::What::Stopped,
+                          {},
+                          QStringLiteral("stopped before the end; nothing reported")};
+                return false;
+            }
         }
     }
     if (!hasHomeLesson) {

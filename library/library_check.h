@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "library/cancel_token.h"
 #include "library/library_error.h"
 #include "media/media_checks.h"
 
@@ -19,7 +20,8 @@ struct CheckReport {
 // Reads the index and looks at every lesson: its slot and code, its picture and video present
 // and, where checks are given, a JPEG that can be read and a video stream that can be
 // played (without checks, the names only). False with the error when the index cannot be
-// read.
-bool checkLibrary(media::MediaChecks* checks, CheckReport* report, LibraryError* error);
+// read, or cancel ended the check (What::Stopped: nothing is reported then).
+bool checkLibrary(media::MediaChecks* checks, const CancelToken& cancel, CheckReport* report,
+                  LibraryError* error);
 
 }  // namespace stepview::library

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "media/media_checks.h"
@@ -17,24 +18,30 @@ namespace stepview::media {
 // serves a whole import.
 class MediaProbe final : public MediaChecks {
 public:
-    MediaProbe();
+    // timeoutSeconds: how long GStreamer may take over one file before it counts as
+    // unreadable.
+    explicit MediaProbe(int timeoutSeconds = 30);
     ~MediaProbe() override;
     MediaProbe(const MediaProbe&) = delete;
     MediaProbe& operator=(const MediaProbe&) = delete;
 
-    // Asks GStreamer what the file holds. Only a plain file (or a link to one) is opened.
-    VideoFacts probeVideo(const QString& path) override;
+    // Asks GStreamer what the file holds. Only a plain file (or a link to one) is opened. A
+    // file GStreamer gives no answer for in time is refused with its size and the kind its
+    // beginning reads as, if any.
+    VideoFacts probeVideo(const QString& path, const KeepGoing& keepGoing = {}) override;
 
     // For a video that comes with no picture: what the file holds, as probeVideo tells it,
     // and in *frame its frame at a third of its duration, both from one decoding of the file
     // where GStreamer makes that possible. When the file is a video but no frame can be had,
-    // *frame is null and *frameProblem says why.
-    VideoFacts probeVideoWithFrame(const QString& path, QImage* frame,
-                                   QString* frameProblem) override;
+    // *frame is null and *frameProblem says why. A frame larger than kMaxPictureSide on a side
+    // is scaled down to it.
+    VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* frameProblem,
+                                   const KeepGoing& keepGoing = {}) override;
 
-    // The frame shown at positionMs, decoded; a null image with *problem set when there is
-    // none to be had.
-    QImage frameAt(const QString& path, qint64 positionMs, QString* problem) override;
+    // The frame shown at positionMs, decoded (scaled down as above); a null image with
+    // *problem set when there is none to be had.
+    QImage frameAt(const QString& path, qint64 positionMs, QString* problem,
+                   const KeepGoing& keepGoing = {}) override;
 
 private:
     struct State;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "practice/zoom_indicator.h"
+
 namespace stepview::practice {
 
 QString clockText(qint64 ms) {
@@ -154,6 +156,8 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(loopButton_);
     row->addSpacing(8);
     row->addWidget(log_);
+    zoom_ = new ZoomIndicator(this);
+    row->addWidget(zoom_);
 
     connect(playButton_, &QToolButton::clicked, this, &ControlBar::playPauseClicked);
     connect(back, &QToolButton::clicked, this, [this] { emit stepClicked(-1); });
@@ -192,6 +196,10 @@ void ControlBar::showState(const State& s) {
     if (s.trainer) loop += QStringLiteral(" \u2197");
     loopButton_->setText(loop);
     log_->setText(logText(s.playedMs, s.loops));
+}
+
+void ControlBar::showZoom(double factor) {
+    zoom_->showZoom(factor);
 }
 
 QString ControlBar::timeText() const {

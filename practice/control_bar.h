@@ -52,6 +52,8 @@ private:
     bool dragging_ = false;
 };
 
+class ZoomIndicator;
+
 class ControlBar final : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
         int loops = 0;
     };
     void showState(const State& state);
+    // The zoom beside a magnifier, hidden at 1x.
+    void showZoom(double factor);
+    ZoomIndicator* zoomIndicator() const { return zoom_; }
 
     SeekBar* seekBar() const { return seekBar_; }
     QToolButton* playButton() const { return playButton_; }
@@ -97,6 +102,7 @@ private:
     QLabel* time_;
     QLabel* speed_;
     QLabel* log_;
+    ZoomIndicator* zoom_;
 };
 
 }  // namespace stepview::practice

@@ -51,6 +51,10 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     connect(video_, &VideoView::wheelSteps, this, [this](int steps) {
         if (!playing()) step(steps);
     });
+    connect(video_, &VideoView::zoomChanged, this, [this] {
+        scheduleSave();
+        refresh();
+    });
     connect(bar_, &ControlBar::playPauseClicked, this, [this] { act(Action::PlayPause); });
     connect(bar_, &ControlBar::stepClicked, this, [this](int frames) { step(frames); });
     connect(bar_, &ControlBar::mirrorClicked, this, [this] { act(Action::Mirror); });
@@ -151,6 +155,7 @@ void PracticeWindow::openLesson(int index) {
     lastShown_ = remembered.position;
     lessonNotice_.clear();
     video_->setMirrored(mirror_);
+    video_->setZoom(remembered.zoom, QPointF(remembered.zoomX, remembered.zoomY));
     video_->showFrame(QImage(), QSize());
     video_->setNotice(QString());
 
@@ -200,6 +205,9 @@ store::LessonPractice PracticeWindow::practiceNow() const {
     p.position = qMax<qint64>(0, lastShown_);
     p.playedMs = playedMsNow();
     p.loops = loop_.repeatsCompleted();
+    p.zoom = video_->zoom().factor();
+    p.zoomX = video_->zoom().centre().x();
+    p.zoomY = video_->zoom().centre().y();
     if (counts_) {
         const BeatSettings beats = counts_->settings();
         p.bpm = beats.bpm;
@@ -453,6 +461,12 @@ void PracticeWindow::act(Action action) {
         case Action::CountIn:
             actOnCounts(PracticeCounts::Key::CountIn);
             return;
+        case Action::ZoomIn:
+        case Action::ZoomOut:
+        case Action::WholePicture:
+        case Action::Feet:
+            video_->zoomByKey(action);
+            return;
     }
     scheduleSave();
     refresh();
@@ -550,6 +564,7 @@ void PracticeWindow::refresh() {
     s.playedMs = playedMsNow();
     s.loops = loop_.repeatsCompleted();
     bar_->showState(s);
+    bar_->showZoom(video_->zoom().factor());
     QStringList badges;
     if (mirror_) badges << QStringLiteral("Mirrored");
     if (qAbs(loop_.speed() - 1.0) > 1e-9) badges << speedText(loop_.speed());

@@ -177,6 +177,12 @@ LessonPractice practiceFromJson(const QJsonObject& entry) {
     p.one = readMark(entry, QStringLiteral("one"));
     p.counts = readBool(entry, QStringLiteral("counts"), true);
     p.countIn = readBool(entry, QStringLiteral("countIn"), false);
+    const double zoom = readNumber(entry, QStringLiteral("zoom"), 1.0);
+    if (zoom >= 1 && zoom <= 8) p.zoom = zoom;
+    const double zoomX = readNumber(entry, QStringLiteral("zoomX"), 0.5);
+    const double zoomY = readNumber(entry, QStringLiteral("zoomY"), 0.5);
+    if (zoomX >= 0 && zoomX <= 1) p.zoomX = zoomX;
+    if (zoomY >= 0 && zoomY <= 1) p.zoomY = zoomY;
     return p;
 }
 
@@ -195,6 +201,9 @@ QJsonObject practiceToJson(const LessonPractice& p, QJsonObject entry) {
     entry.insert(QStringLiteral("one"), double(p.one));
     entry.insert(QStringLiteral("counts"), p.counts);
     entry.insert(QStringLiteral("countIn"), p.countIn);
+    entry.insert(QStringLiteral("zoom"), p.zoom);
+    entry.insert(QStringLiteral("zoomX"), p.zoomX);
+    entry.insert(QStringLiteral("zoomY"), p.zoomY);
     return entry;
 }
 

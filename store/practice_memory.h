@@ -43,6 +43,11 @@ struct LessonPractice {
     qint64 one = -1;
     bool counts = true;
     bool countIn = false;
+    // The zoom (1 to 8) and the frame's point at the centre of what is on show, as shares of
+    // the frame's width and height (0 to 1).
+    double zoom = 1.0;
+    double zoomX = 0.5;
+    double zoomY = 0.5;
 
     bool operator==(const LessonPractice&) const = default;
 };

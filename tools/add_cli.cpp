@@ -18,8 +18,12 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     media::MediaProbe probe;
     int slot = 0;
     library::LibraryError error;
-    if (!library::addLesson(source, probe, &slot, &error)) {
+    if (!library::addLesson(source, probe, stopToken(), &slot, &error)) {
         using What = library::LibraryError::What;
+        if (error.what == What::Stopped) {
+            err << "stepview-library: add stopped; nothing added\n";
+            return kExitRefused;
+        }
         // The index's own messages name its file and stand alone.
         if (error.what != What::Index) err << "stepview-library: ";
         if (error.what == What::Refused) err << "add: ";

@@ -18,7 +18,12 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     if (!quick) probe = std::make_unique<media::MediaProbe>();
     library::CheckReport report;
     library::LibraryError error;
-    if (!library::checkLibrary(probe.get(), &report, &error)) {
+    if (!library::checkLibrary(probe.get(), stopToken(), &report, &error)) {
+        // Ctrl+C ends the check at once, also while a video is looked at.
+        if (error.what == library::LibraryError::What::Stopped) {
+            err << "stepview-library: check stopped before the end; nothing reported\n";
+            return kExitRefused;
+        }
         err << error.message() << '\n';
         return kExitRefused;
     }

@@ -32,6 +32,13 @@ bool lockAndLoadIndex(library::IndexImage& index, store::LibraryLock& lock, QTex
     return false;
 }
 
+bool repairLeftovers(QTextStream& err) {
+    QString error;
+    if (library::repairLeftovers(&error)) return true;
+    err << error << '\n';
+    return false;
+}
+
 QString usageText() {
     return QStringLiteral(
                "usage: stepview-library COMMAND [ARGUMENTS]\n"

@@ -41,6 +41,8 @@ const library::CancelToken& stopToken();
 // the message on err as a command's error line.
 bool loadIndex(library::IndexImage& index, QTextStream& err);
 bool lockAndLoadIndex(library::IndexImage& index, store::LibraryLock& lock, QTextStream& err);
+// Repairs what a stopped writer left (library::repairLeftovers), the error on err.
+bool repairLeftovers(QTextStream& err);
 
 // The usage text, several lines.
 QString usageText();

@@ -11,7 +11,7 @@ int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     }
     // A missing index is reported as the other commands report it, not created.
     library::IndexImage index;
-    if (!loadIndex(index, err)) return kExitRefused;
+    if (!loadIndex(index, err) || !repairLeftovers(err)) return kExitRefused;
     const store::RebuildResult result = store::rebuildIndex();
     if (!result.ok) {
         err << result.error << '\n';

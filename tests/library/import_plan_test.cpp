@@ -8,6 +8,7 @@
 using stepview::library::codeFromFileName;
 using stepview::library::freeCode;
 using stepview::library::parseCsv;
+using stepview::library::parseCsvRows;
 
 namespace {
 
@@ -63,6 +64,42 @@ TEST(ImportNames, CsvFieldsMayBeQuoted) {
     EXPECT_EQ(rows[1], QStringList({"B-1", "Turn, then \"spin\""}));
     EXPECT_EQ(rows[2], QStringList({"C-2", "plain", "", ""}));
     EXPECT_EQ(rows[3], QStringList({"D-3", "two\nlines"}));
+}
+
+// A row that cannot be read is told by the line it begins on, and the reading goes on at the
+// next line: the rows after it count.
+TEST(ImportNames, CsvRowsThatCannotBeReadAreToldByTheirLine) {
+    const struct {
+        const char* text;
+        QList<std::pair<int, QStringList>> rows;  // the rows read, by line
+        QList<std::pair<int, QString>> bad;       // the rows that cannot be, by line
+    } cases[] = {
+        {"a,\"b\nc,d\n", {{2, {"c", "d"}}}, {{1, "a quote opened on this line is never closed"}}},
+        {"a,\"b\"x,c\r\nd,e\r\n",
+         {{2, {"d", "e"}}},
+         {{1, "a quote inside a quoted field is not doubled"}}},
+        // The quote of line 1 is taken to close on line 3, where text follows it.
+        {"a,\"b\nc,d\ne,\"f\"g\nh,i\n",
+         {{2, {"c", "d"}}, {4, {"h", "i"}}},
+         {{1, "a quote opened on this line is never closed"},
+          {3, "a quote inside a quoted field is not doubled"}}},
+        {"a,\"b\nc\",d\ne\n", {{1, {"a", "b\nc", "d"}}, {3, {"e"}}}, {}},
+        {"a,\"b\" ,c\n", {{1, {"a", "b", "c"}}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<std::pair<int, QStringList>> rows;
+        QList<std::pair<int, QString>> bad;
+        for (const stepview::library::CsvRow& row : parseCsvRows(QString::fromUtf8(c.text))) {
+            if (row.problem.isEmpty()) {
+                rows.append({row.line, row.fields});
+            } else {
+                bad.append({row.line, row.problem});
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(bad, c.bad);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 // A file is a video when it begins with "video"; its frame is a small green picture.
 class StandInChecks final : public media::MediaChecks {
 public:
-    media::VideoFacts probeVideo(const QString& path) override {
+    media::VideoFacts probeVideo(const QString& path, const media::KeepGoing& = {}) override {
         media::VideoFacts facts;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || !file.read(5).startsWith("video")) {
@@ -28,13 +28,13 @@ public:
         }
         return facts;
     }
-    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame,
-                                          QString* frameProblem) override {
+    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* frameProblem,
+                                          const media::KeepGoing& = {}) override {
         const media::VideoFacts facts = probeVideo(path);
         if (facts.problem.isEmpty()) *frame = frameAt(path, facts.durationMs / 3, frameProblem);
         return facts;
     }
-    QImage frameAt(const QString&, qint64, QString*) override {
+    QImage frameAt(const QString&, qint64, QString*, const media::KeepGoing& = {}) override {
         QImage frame(8, 6, QImage::Format_RGB32);
         frame.fill(Qt::green);
         return frame;

@@ -48,7 +48,8 @@ TEST_F(PracticeMemoryViewTest, ChangesAreWrittenWithinASecondAndTheLogCountsLoop
     open(1);
     press(Qt::Key_M);
     EXPECT_TRUE(lessonOnDisk("B-12").isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(lessonOnDisk("B-12").value("mirror").toBool(), 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lessonOnDisk("B-12").value("mirror").toBool(); }, 10000));
 
     engine->showFrame(0);
     press(Qt::Key_A);

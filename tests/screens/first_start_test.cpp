@@ -160,9 +160,11 @@ TEST_F(FirstStart, AnImportThatAddsNothingReturnsToTheWindow) {
 class CancelAtSecondVideo final : public media::MediaChecks {
 public:
     explicit CancelAtSecondVideo(QWidget* window) : window_(window) {}
-    media::VideoFacts probeVideo(const QString& path) override { return probe_.probeVideo(path); }
-    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame,
-                                          QString* frameProblem) override {
+    media::VideoFacts probeVideo(const QString& path, const media::KeepGoing& keepGoing) override {
+        return probe_.probeVideo(path, keepGoing);
+    }
+    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* frameProblem,
+                                          const media::KeepGoing& keepGoing) override {
         if (++videos_ == 2) {
             QMetaObject::invokeMethod(
                 window_,
@@ -171,10 +173,11 @@ public:
                 },
                 Qt::BlockingQueuedConnection);
         }
-        return probe_.probeVideoWithFrame(path, frame, frameProblem);
+        return probe_.probeVideoWithFrame(path, frame, frameProblem, keepGoing);
     }
-    QImage frameAt(const QString& path, qint64 positionMs, QString* problem) override {
-        return probe_.frameAt(path, positionMs, problem);
+    QImage frameAt(const QString& path, qint64 positionMs, QString* problem,
+                   const media::KeepGoing& keepGoing) override {
+        return probe_.frameAt(path, positionMs, problem, keepGoing);
     }
 
 private:
