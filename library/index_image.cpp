@@ -113,3 +113,5 @@ bool repairLeftovers(QString* error) {
     store::LibraryLock lock;
     return index.lockAndLoad(lock, error);
 }
+
+}  // namespace stepview::library

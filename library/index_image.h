@@ -53,3 +53,5 @@ private:
 // change then changes nothing. A missing index or a lock that cannot be had is reported as
 // lockAndLoad() reports it.
 bool repairLeftovers(QString* error);
+
+}  // namespace stepview::library

@@ -43,8 +43,8 @@ void checkFileShape(const IndexImage& index, QStringList& problems) {
 
 // The lesson's picture and video: present, and, unless probe is null, a JPEG that can be
 // read and a video stream that GStreamer can play.
-void checkMedia(const FolderListing& media, media::MediaChecks* probe, int slot,
-                const QString& code, QStringList& problems) {
+void checkMedia(const FolderListing& media, media::MediaChecks* probe, const CancelToken& cancel,
+                int slot, const QString& code, QStringList& problems) {
     const struct {
         const char* extension;
         const char* kind;

@@ -17,6 +17,7 @@ struct LibraryError {
         Source,   // a file or folder given, or the lessons.csv beside it, cannot be read
         Media,    // the lesson's picture or video cannot be taken in
         Write,    // the library cannot be written: media, the note of the placing, the index
+        Stopped,  // cancelled before anything was changed
     };
     What what = What::Write;
     // The file at fault, as the host names it; empty where the reason names it itself (the
