@@ -13,17 +13,19 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <memory>
 
+#include "library/import_plan.h"
+#include "library/lesson_import.h"
+#include "library/library_setup.h"
+#include "library/printable.h"
 #include "platform/paths.h"
+#include "player/video_player.h"
 #include "store/library_paths.h"
-#include "tools/import_plan.h"
-#include "tools/library_commands.h"
 
 namespace stepview {
 
@@ -31,32 +33,38 @@ namespace {
 
 const QString kDemoMaker = QStringLiteral("stepview-demo-library");
 
-// Hands every whole line written to it to onLine, on the thread of the receiver, whichever
-// thread writes. Lines still queued when the receiver goes are dropped.
-class LineSink final : public QIODevice {
-public:
-    LineSink(QObject* receiver, std::function<void(const QString&)> onLine)
-        : receiver_(receiver), onLine_(std::move(onLine)) {
-        open(QIODevice::WriteOnly);
-    }
+// The import's events, handed on to the window's thread as they come: the counts and the
+// report's lines.
+enum class Told { Added, Skipped, Problem };
 
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        pending_.append(data, size);
-        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
-            const QString line = QString::fromUtf8(pending_.left(end));
-            pending_.remove(0, end + 1);
-            QMetaObject::invokeMethod(
-                receiver_, [onLine = onLine_, line] { onLine(line); }, Qt::QueuedConnection);
-        }
-        return size;
+class ImportEvents final : public library::ImportObserver {
+public:
+    ImportEvents(QObject* receiver, std::function<void(const QString& line, Told)> onLine)
+        : receiver_(receiver), onLine_(std::move(onLine)) {}
+
+    void added(const library::AddedLesson& lesson) override {
+        say(QStringLiteral("added %1 %2").arg(library::shownCode(lesson.code), lesson.description),
+            Told::Added);
+    }
+    void skipped(const library::SkippedFile& file) override {
+        say(QStringLiteral("skipped %1: %2").arg(file.source, file.reason), Told::Skipped);
+    }
+    void failed(const library::LibraryError& error) override {
+        say(error.message(), Told::Problem);
+    }
+    void stopped(qsizetype notImported) override {
+        say(QStringLiteral("Cancelled: %1 files not imported.").arg(notImported), Told::Problem);
     }
 
 private:
+    void say(const QString& line, Told told) {
+        QMetaObject::invokeMethod(
+            receiver_, [onLine = onLine_, line, told] { onLine(line, told); },
+            Qt::QueuedConnection);
+    }
+
     QObject* receiver_;
-    std::function<void(const QString&)> onLine_;
-    QByteArray pending_;
+    std::function<void(const QString&, Told)> onLine_;
 };
 
 bool libraryIndexExists() {
@@ -65,12 +73,6 @@ bool libraryIndexExists() {
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// The tool's error lines begin with its name, which means nothing in a window.
-QString withoutToolName(QString text) {
-    text.replace(QStringLiteral("stepview-library: "), QString());
-    return text.trimmed();
 }
 
 void showMessage(QWidget* parent, const QString& title, const QString& text) {
@@ -90,7 +92,8 @@ FirstStartWindow::FirstStartWindow(const QString& caption, QWidget* parent)
           return QFileDialog::getExistingDirectory(
               owner, QStringLiteral("Import lessons from a folder"), QDir::homePath());
       }),
-      tell(showMessage) {
+      tell(showMessage),
+      makeMediaChecks(player::mediaChecksModule()) {
     setWindowTitle(caption);
     where = new QLabel(
         QStringLiteral(
@@ -220,69 +223,69 @@ void FirstStartWindow::importFromFolder() {
 
 void FirstStartWindow::runImport(const QString& folder) {
     QStringList problems;
-    const qsizetype total = tools::planImport({folder}, false, &problems).size();
+    const qsizetype total = library::planImport({folder}, false, &problems).size();
     if (total == 0) {
         tell(this, QStringLiteral("No lessons were imported"),
              QStringLiteral("%1 holds no files to import.").arg(native(folder)));
         emit workEnded();
         return;
     }
-    // An empty library to import into, as stepview-library init makes it.
-    QString initOutput, initErrors;
-    {
-        QTextStream out(&initOutput), err(&initErrors);
-        if (tools::initCommand({}, out, err) != tools::kExitOk) {
-            err.flush();
-            tell(this, QStringLiteral("The library was not made"), withoutToolName(initErrors));
-            emit workEnded();
-            return;
-        }
+    // An empty library to import into.
+    library::CreatedLibrary created;
+    library::LibraryError notMade;
+    if (!library::createLibrary(&created, &notMade)) {
+        tell(this, QStringLiteral("The library was not made"), notMade.message());
+        emit workEnded();
+        return;
     }
-    log->appendPlainText(initOutput.section(u'\n', 0, 0));
+    log->appendPlainText(QStringLiteral("Made the library: %1 and %2")
+                             .arg(native(created.indexPath), native(created.mediaFolder)));
 
     setBusy(true);
     auto* progress =
         new QProgressDialog(QStringLiteral("Importing lessons from %1\u2026").arg(native(folder)),
-                            QString(), 0, int(total), this);
+                            QStringLiteral("Cancel"), 0, int(total), this);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
     progress->setValue(0);
+    // Cancel ends the import after the lesson under way, which goes in whole or not at all.
+    auto cancel = std::make_shared<library::CancelToken>();
+    connect(progress, &QProgressDialog::canceled, this, [cancel] { cancel->cancel(); });
     auto report = std::make_shared<QStringList>();
-    auto* sink =
-        new LineSink(this, [this, report, progress = QPointer(progress)](const QString& line) {
+    auto added = std::make_shared<qsizetype>(0);
+    auto events = std::make_shared<ImportEvents>(
+        this, [this, report, added, progress = QPointer(progress)](const QString& line, Told told) {
             report->append(line);
             log->appendPlainText(line);
-            if (progress) progress->setValue(std::min(progress->value() + 1, progress->maximum()));
+            if (told == Told::Added) ++*added;
+            if (told != Told::Problem && progress)
+                progress->setValue(std::min(progress->value() + 1, progress->maximum()));
         });
-    auto errors = std::make_shared<QString>();
-    // The import runs on a thread of its own, each lesson whole under the library's lock,
-    // while this window stays responsive.
-    QThread* worker = QThread::create([sink, folder, errors] {
-        QTextStream out(sink), err(errors.get());
-        tools::importCommand({folder}, out, err);
-        out.flush();
-        err.flush();
+    // The import runs on a thread of its own, each batch of lessons whole under the library's
+    // lock, while this window stays responsive.
+    QThread* worker = QThread::create([events, folder, cancel, make = makeMediaChecks] {
+        std::unique_ptr<media::MediaChecks> checks;
+        try {
+            checks = make();
+        } catch (const player::PlayerError& e) {
+            events->failed(
+                {library::LibraryError::What::Media, {}, QString::fromStdString(e.what())});
+            return;
+        }
+        library::importLessons({.paths = {folder}}, *checks, *events, *cancel);
     });
-    // The lines the import sent arrive before its end: both are queued to this thread in
+    // The events the import sent arrive before its end: both are queued to this thread in
     // the order they were sent.
     connect(worker, &QThread::finished, this, [=, this] {
         worker->deleteLater();
-        delete sink;
         progress->deleteLater();
         setBusy(false);
-        const qsizetype added = std::count_if(
-            report->cbegin(), report->cend(),
-            [](const QString& line) { return line.startsWith(QStringLiteral("added ")); });
-        QString details = report->join(u'\n');
-        if (!errors->isEmpty()) {
-            log->appendPlainText(withoutToolName(*errors));
-            details += u'\n' + withoutToolName(*errors);
-        }
-        if (added == 0) {
+        const QString details = report->join(u'\n');
+        if (*added == 0) {
             // The empty library made for the import goes again, so that the demo library
             // can still be made.
-            QString kept;
-            const bool removed = tools::removeEmptyLibrary(&kept);
+            library::LibraryError kept;
+            const bool removed = library::removeEmptyLibrary(&kept);
             tell(this, QStringLiteral("No lessons were imported"),
                  QStringLiteral("No lesson was added from %1.\n\n%2")
                      .arg(native(folder), details.trimmed()));
@@ -292,7 +295,7 @@ void FirstStartWindow::runImport(const QString& folder) {
         }
         tell(this, QStringLiteral("Lessons imported"),
              QStringLiteral("%1 of %2 files added as lessons from %3.\n\n%4")
-                 .arg(added)
+                 .arg(*added)
                  .arg(total)
                  .arg(native(folder), details.trimmed()));
         emit workEnded();

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "player/media_module.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,6 +26,9 @@ public:
     std::function<QString(QWidget* parent)> chooseFolder;
     // A message to the user, which the user closes.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> tell;
+    // The media checks of the import's lessons; by default from the media module beside the
+    // program, loaded when the import first needs them.
+    player::MediaChecksFactory makeMediaChecks;
     // The demo library maker; where empty, stepview-demo-library beside the programs, in the
     // launcher's folder or on the search path.
     QString demoProgram;

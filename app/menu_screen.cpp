@@ -98,6 +98,7 @@ void MenuScreen::onLoad() {
         std::fflush(stderr);
         FirstStartWindow firstStart(program_.profile.windowCaption());
         firstStart.setWindowIcon(assets::windowIcon());
+        if (program_.makeMediaChecks) firstStart.makeMediaChecks = program_.makeMediaChecks;
         if (firstStart.exec() != QDialog::Accepted) {
             hideForm();
             program_.endOnUnload = false;

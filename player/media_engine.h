@@ -106,8 +106,10 @@ public:
 // Makes the media layer; throws PlayerError when it cannot.
 using MediaEngineFactory = std::function<std::unique_ptr<MediaEngine>()>;
 
-// The module's one entry point: a new engine, owned by the caller, or null.
+// The module's entry points: a new engine, owned by the caller, or null; and the media checks
+// of the library's intake (media/media_checks.h), owned by the caller.
 using MakeMediaEngine = MediaEngine*();
 inline constexpr char kMakeMediaEngineSymbol[] = "stepview_make_media_engine";
+inline constexpr char kMakeMediaChecksSymbol[] = "stepview_make_media_checks";
 
 }  // namespace stepview::player

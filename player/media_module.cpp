@@ -16,6 +16,20 @@ namespace {
         QStringLiteral("Cannot load the media module %1: %2").arg(file, reason).toStdString());
 }
 
+// The entry point symbol of the module file, loading the module (once per process, never
+// unloaded: what it makes runs its code).
+QFunctionPointer entryPoint(const QString& file, const char* symbol) {
+    // Where the file is missing, the loader's own reason names the last of the other names
+    // it tried, not this one.
+    if (!QFileInfo::exists(file)) failLoad(file, QStringLiteral("no such file"));
+    QLibrary module(file);
+    if (!module.load()) failLoad(file, module.errorString());
+    // (A symbol that is not there leaves the loader's reason at "Unknown error".)
+    const QFunctionPointer entry = module.resolve(symbol);
+    if (!entry) failLoad(file, QStringLiteral("it has no function %1").arg(symbol));
+    return entry;
+}
+
 }  // namespace
 
 QString mediaModuleFile() {
@@ -24,16 +38,7 @@ QString mediaModuleFile() {
 
 MediaEngineFactory mediaModule(const QString& folder) {
     return [file = QDir(folder).filePath(mediaModuleFile())]() -> std::unique_ptr<MediaEngine> {
-        // Where the file is missing, the loader's own reason names the last of the other
-        // names it tried, not this one.
-        if (!QFileInfo::exists(file)) failLoad(file, QStringLiteral("no such file"));
-        // Loaded once per process and never unloaded: the engines it makes run its code.
-        QLibrary module(file);
-        if (!module.load()) failLoad(file, module.errorString());
-        // (A symbol that is not there leaves the loader's reason at "Unknown error".)
-        auto* make = reinterpret_cast<MakeMediaEngine*>(module.resolve(kMakeMediaEngineSymbol));
-        if (!make)
-            failLoad(file, QStringLiteral("it has no function %1").arg(kMakeMediaEngineSymbol));
+        auto* make = reinterpret_cast<MakeMediaEngine*>(entryPoint(file, kMakeMediaEngineSymbol));
         std::unique_ptr<MediaEngine> engine(make());
         if (!engine) failLoad(file, QStringLiteral("it made no media engine"));
         return engine;
@@ -42,6 +47,18 @@ MediaEngineFactory mediaModule(const QString& folder) {
 
 MediaEngineFactory mediaModule() {
     return mediaModule(QCoreApplication::applicationDirPath());
+}
+
+MediaChecksFactory mediaChecksModule(const QString& folder) {
+    return [file = QDir(folder).filePath(mediaModuleFile())]() {
+        using MakeMediaChecks = media::MediaChecks*();
+        auto* make = reinterpret_cast<MakeMediaChecks*>(entryPoint(file, kMakeMediaChecksSymbol));
+        return std::unique_ptr<media::MediaChecks>(make());
+    };
+}
+
+MediaChecksFactory mediaChecksModule() {
+    return mediaChecksModule(QCoreApplication::applicationDirPath());
 }
 
 }  // namespace stepview::player

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
+#include "media/media_checks.h"
 #include "player/media_engine.h"
 
 namespace stepview::player {
@@ -17,5 +20,13 @@ MediaEngineFactory mediaModule(const QString& folder);
 // The module beside the running program (QCoreApplication::applicationDirPath()), which
 // is where the build and the install put it.
 MediaEngineFactory mediaModule();
+
+// Makes the media checks of a lesson's intake; throws PlayerError when it cannot.
+using MediaChecksFactory = std::function<std::unique_ptr<media::MediaChecks>()>;
+
+// The media checks from the media module in folder (by default beside the running program),
+// loading the module at the first call as mediaModule() does, with the same errors.
+MediaChecksFactory mediaChecksModule(const QString& folder);
+MediaChecksFactory mediaChecksModule();
 
 }  // namespace stepview::player

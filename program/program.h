@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "player/media_engine.h"
+#include "player/media_module.h"
 #include "player/video_player.h"
 #include "program/layout_profile.h"
 
@@ -41,6 +42,9 @@ struct Program {
     PlayerFactory makePlayer;
     // Makes the practice view's media layer; empty: the viewer opens no practice view.
     player::MediaEngineFactory makeMediaEngine = {};
+    // Makes the media checks of lessons taken in (a drop on the viewer, the first start's
+    // import); empty: those of the media module beside the program.
+    player::MediaChecksFactory makeMediaChecks = {};
     ScreenDirectory* screens = nullptr;
 
     // True: if the viewer or the information screen unloads now, the user closed its window

@@ -1,21 +1,42 @@
 #include "tools/library_commands.h"
 
-#include <csignal>
-
 #include "platform/paths.h"
 
 namespace stepview::tools {
 
 namespace {
-volatile std::sig_atomic_t stopFlag = 0;
+// Lock-free, and so safe to set from a signal handler.
+library::CancelToken stopRequest;
+static_assert(std::atomic<bool>::is_always_lock_free);
 }  // namespace
 
 void requestStop() {
-    stopFlag = 1;
+    stopRequest.cancel();
 }
 
-bool stopRequested() {
-    return stopFlag != 0;
+const library::CancelToken& stopToken() {
+    return stopRequest;
+}
+
+bool loadIndex(library::IndexImage& index, QTextStream& err) {
+    QString error;
+    if (index.load(&error)) return true;
+    err << error << '\n';
+    return false;
+}
+
+bool lockAndLoadIndex(library::IndexImage& index, store::LibraryLock& lock, QTextStream& err) {
+    QString error;
+    if (index.lockAndLoad(lock, &error)) return true;
+    err << error << '\n';
+    return false;
+}
+
+bool repairLeftovers(QTextStream& err) {
+    QString error;
+    if (library::repairLeftovers(&error)) return true;
+    err << error << '\n';
+    return false;
 }
 
 QString usageText() {

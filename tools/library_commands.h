@@ -3,9 +3,17 @@
 #include <QStringList>
 #include <QTextStream>
 
-// The commands of stepview-library, kept apart from main() so that they can run in-process.
-// They work on the library under the drive root that platform::driveRoot() names.
+#include "library/cancel_token.h"
+#include "library/index_image.h"
+#include "library/printable.h"
+
+// The commands of stepview-library, kept apart from main() so that they can run in-process:
+// arguments in, the library's operations (library/) run, lines printed. They work on the
+// library under the drive root that platform::driveRoot() names.
 namespace stepview::tools {
+
+using library::printable;
+using library::shownCode;
 
 enum ExitCode { kExitOk = 0, kExitCheckFailed = 1, kExitRefused = 2 };
 
@@ -23,20 +31,18 @@ int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
 int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
-// The most lessons an import takes in at once, their media flushed together and the index
-// replaced once for all (a batch also ends after about a second of copying). Tests make it
-// small, and then exact: such a batch is not cut by time. 0 restores the default.
-void setImportBatchLimit(int lessons);
-
-// Removes a library that init made and nothing was added to since (its index exactly as init
-// wrote it, the lock file, and the index and media folders where empty). False, with the
-// reason, when there is no such index or it holds anything.
-bool removeEmptyLibrary(QString* error);
-
 // A request to stop (Ctrl+C, a termination signal): a long command ends after the lesson
 // under way, which goes in whole or not at all. Safe to call from a signal handler.
 void requestStop();
-bool stopRequested();
+// The token that requestStop() cancels, for the operations the commands run.
+const library::CancelToken& stopToken();
+
+// Reads the index (with the library lock first, for a command that changes it); false with
+// the message on err as a command's error line.
+bool loadIndex(library::IndexImage& index, QTextStream& err);
+bool lockAndLoadIndex(library::IndexImage& index, store::LibraryLock& lock, QTextStream& err);
+// Repairs what a stopped writer left (library::repairLeftovers), the error on err.
+bool repairLeftovers(QTextStream& err);
 
 // The usage text, several lines.
 QString usageText();

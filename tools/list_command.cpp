@@ -1,7 +1,7 @@
+#include "library/index_image.h"
+#include "library/printable.h"
 #include "store/library_paths.h"
-#include "tools/index_image.h"
 #include "tools/library_commands.h"
-#include "tools/printable.h"
 
 namespace stepview::tools {
 
@@ -12,8 +12,8 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         err << "list: takes no arguments\n";
         return kExitRefused;
     }
-    IndexImage index;
-    if (!index.load(err)) return kExitRefused;
+    library::IndexImage index;
+    if (!loadIndex(index, err)) return kExitRefused;
     int lessons = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const LessonRecord record = index.record(slot);

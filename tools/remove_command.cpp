@@ -1,13 +1,10 @@
 #include <QDir>
 
-#include "store/deletion.h"
-#include "tools/index_image.h"
+#include "library/lesson_removal.h"
+#include "library/printable.h"
 #include "tools/library_commands.h"
-#include "tools/printable.h"
 
 namespace stepview::tools {
-
-using store::DeletionResult;
 
 int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (arguments.size() != 1) {
@@ -15,17 +12,11 @@ int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         return kExitRefused;
     }
     const QString& code = arguments.first();
-    if (code == store::kHomeLessonCode) {
-        err << "remove: \"" << code << "\" is the home lesson, which cannot be deleted\n";
-        return kExitRefused;
-    }
-    // A missing index is reported as the other commands report it, not created.
-    IndexImage index;
-    if (!index.load(err) || !repairLeftovers(err)) return kExitRefused;
-
-    const DeletionResult result = store::deleteLesson(code);
-    if (result.outcome != DeletionResult::Outcome::Deleted) {
-        err << result.error << '\n';
+    store::DeletionResult result;
+    library::LibraryError error;
+    if (!library::removeLesson(code, &result, &error)) {
+        if (error.what == library::LibraryError::What::Refused) err << "remove: ";
+        err << error.message() << '\n';
         return kExitRefused;
     }
     out << "removed \"" << printable(code) << "\" from slot " << result.slot << ": "

@@ -1,8 +1,8 @@
+#include "library/index_image.h"
+#include "library/printable.h"
 #include "store/library_paths.h"
 #include "store/settings.h"
-#include "tools/index_image.h"
 #include "tools/library_commands.h"
-#include "tools/printable.h"
 
 namespace stepview::tools {
 
@@ -31,9 +31,9 @@ int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         err << "settings: expects no arguments or --start-in-viewer on|off\n";
         return kExitRefused;
     }
-    IndexImage index;
+    library::IndexImage index;
     LibraryLock lock;
-    if (!(change ? index.lockAndLoad(lock, err) : index.load(err))) return kExitRefused;
+    if (!(change ? lockAndLoadIndex(index, lock, err) : loadIndex(index, err))) return kExitRefused;
     QString error;
     LessonRecord settings = index.record(kSettingsRecordNo);
     if (change) {

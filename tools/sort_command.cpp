@@ -1,5 +1,5 @@
+#include "library/index_image.h"
 #include "store/rebuild.h"
-#include "tools/index_image.h"
 #include "tools/library_commands.h"
 
 namespace stepview::tools {
@@ -10,8 +10,8 @@ int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         return kExitRefused;
     }
     // A missing index is reported as the other commands report it, not created.
-    IndexImage index;
-    if (!index.load(err) || !repairLeftovers(err)) return kExitRefused;
+    library::IndexImage index;
+    if (!loadIndex(index, err) || !repairLeftovers(err)) return kExitRefused;
     const store::RebuildResult result = store::rebuildIndex();
     if (!result.ok) {
         err << result.error << '\n';

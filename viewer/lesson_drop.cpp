@@ -1,15 +1,17 @@
-// Video files dropped on the lesson list become lessons, by the library tool's import rules.
+// Video files dropped on the lesson list become lessons, by the library's import.
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTextStream>
 #include <QThread>
 #include <QUrl>
 
-#include "tools/library_commands.h"
+#include "library/lesson_import.h"
+#include "library/printable.h"
+#include "player/media_module.h"
+#include "player/video_player.h"
 #include "viewer/viewer_screen.h"
 
 namespace stepview {
@@ -28,7 +30,7 @@ QStringList localFiles(const QMimeData* data) {
 // Takes drops of local files on the list (and its viewport) for the viewer.
 class DropTaker final : public QObject {
 public:
-    DropTaker(ViewerScreen* viewer) : QObject(viewer), viewer_(viewer) {}
+    explicit DropTaker(ViewerScreen* viewer) : QObject(viewer), viewer_(viewer) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -59,6 +61,27 @@ private:
     ViewerScreen* viewer_;
 };
 
+// The import's report: a line for each file and each problem, and the first lesson added.
+// Filled on the import's thread, read once it has ended.
+class DropReport final : public library::ImportObserver {
+public:
+    void added(const library::AddedLesson& lesson) override {
+        if (firstAdded.isEmpty()) firstAdded = lesson.code;
+        lines << QStringLiteral("added %1 %2")
+                     .arg(library::shownCode(lesson.code), lesson.description);
+    }
+    void skipped(const library::SkippedFile& file) override {
+        lines << QStringLiteral("skipped %1: %2").arg(file.source, file.reason);
+    }
+    void failed(const library::LibraryError& error) override { lines << error.message(); }
+    void stopped(qsizetype notImported) override {
+        lines << QStringLiteral("Stopped: %1 files not imported.").arg(notImported);
+    }
+
+    QStringList lines;
+    QString firstAdded;
+};
+
 }  // namespace
 
 void ViewerScreen::acceptDrops() {
@@ -73,11 +96,21 @@ void ViewerScreen::importDropped(const QStringList& paths) {
     stopAction();
     // The import runs on a thread of its own, each lesson whole under the library's lock;
     // the window keeps painting meanwhile and takes no input.
-    QString report, errors;
+    DropReport report;
+    const player::MediaChecksFactory makeChecks =
+        program_.makeMediaChecks ? program_.makeMediaChecks : player::mediaChecksModule();
+    library::CancelToken cancel;
     setEnabled(false);
     QThread* worker = QThread::create([&] {
-        QTextStream out(&report), err(&errors);
-        tools::importCommand(paths, out, err);
+        std::unique_ptr<media::MediaChecks> checks;
+        try {
+            checks = makeChecks();
+        } catch (const player::PlayerError& e) {
+            report.failed(
+                {library::LibraryError::What::Media, {}, QString::fromStdString(e.what())});
+            return;
+        }
+        library::importLessons({.paths = paths}, *checks, report, cancel);
     });
     QEventLoop waiting;
     connect(worker, &QThread::finished, &waiting, &QEventLoop::quit);
@@ -87,17 +120,7 @@ void ViewerScreen::importDropped(const QStringList& paths) {
     delete worker;
     setEnabled(true);
 
-    // "added CODE DESCRIPTION": a code may hold blanks, so the line names the lesson whose
-    // code it begins with, the longest where several do.
-    QString firstAdded;
-    for (const QString& line : report.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(QStringLiteral("added "))) {
-            firstAdded = line.mid(6);
-            break;
-        }
-    }
-    QString shown = (report + errors).trimmed();
-    shown.replace(QStringLiteral("stepview-library: "), QString());
+    QString shown = report.lines.join(u'\n');
     // The files are named by their names alone: the folder is the one they came from.
     for (const QString& path : paths) {
         shown.replace(QDir::toNativeSeparators(path), QFileInfo(path).fileName());
@@ -109,16 +132,11 @@ void ViewerScreen::importDropped(const QStringList& paths) {
     tableScanned = 0;
     lessonList->clearEntries();
     loadLessons();
-    if (!firstAdded.isEmpty()) {
+    if (!report.firstAdded.isEmpty()) {
         int shownRow = -1;
-        qsizetype longest = 0;
-        for (int row = 0; row < lessonList->count(); ++row) {
+        for (int row = 0; row < lessonList->count() && shownRow < 0; ++row) {
             const QString code = lessonList->item(row)->text().section(u'\t', 0, 0).trimmed();
-            if (code.size() > longest &&
-                (firstAdded == code || firstAdded.startsWith(code + u' '))) {
-                shownRow = row;
-                longest = code.size();
-            }
+            if (code == report.firstAdded) shownRow = row;
         }
         if (shownRow >= 0) {
             lessonList->setListPosition(shownRow);

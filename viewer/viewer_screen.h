@@ -158,9 +158,9 @@ public:
 
     // Sort: the index rebuilt in code order, the viewer reloaded.
     void sortClicked();
-    // Video files dropped on the list: a play under way ends, the files are imported as the
-    // library tool imports them, a short report shows over the picture area, and the list
-    // reloads showing the first lesson added.
+    // Video files dropped on the list: a play under way ends, the files are imported by the
+    // library's import (library/lesson_import.h), a short report shows over the picture area,
+    // and the list reloads showing the first lesson added.
     void importDropped(const QStringList& paths);
     void acceptDrops();
     // Delete: the prompt (or the home lesson's message), NO, the message's click, YES.

@@ -65,6 +65,27 @@ TEST(MediaModuleTest, AModuleWithoutItsEntryPointIsReported) {
                                 QDir(folder).filePath(mediaModuleFile()) + ": "))
         << what.toStdString();
     EXPECT_TRUE(what.contains(kMakeMediaEngineSymbol)) << what.toStdString();
+    try {
+        mediaChecksModule(folder)();
+        ADD_FAILURE() << "no media checks without their entry point";
+    } catch (const PlayerError& failure) {
+        EXPECT_TRUE(QString::fromStdString(failure.what()).contains(kMakeMediaChecksSymbol))
+            << failure.what();
+    }
+}
+
+// The media checks of a lesson's intake come from the module as the engine does: the
+// programs link no GStreamer.
+TEST(MediaModuleTest, TheModulesMediaChecksTellAVideoFromAText) {
+    const std::unique_ptr<media::MediaChecks> checks =
+        mediaChecksModule(QStringLiteral(STEPVIEW_MEDIA_MODULE_DIR))();
+    ASSERT_TRUE(checks);
+    const media::VideoFacts video =
+        checks->probeVideo(QStringLiteral(STEPVIEW_TOOL_MEDIA "/lesson.mpg"));
+    EXPECT_EQ(video.problem, QString());
+    EXPECT_GT(video.durationMs, 0);
+    EXPECT_TRUE(checks->probeVideo(QStringLiteral(STEPVIEW_TOOL_MEDIA "/notes.txt"))
+                    .problem.startsWith(QStringLiteral("not a video")));
 }
 
 TEST(MediaModuleTest, TheModuleIsLookedForBesideTheProgram) {

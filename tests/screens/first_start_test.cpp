@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 
 #include "app/first_start_window.h"
 #include "app/menu_screen.h"
+#include "media/media_probe.h"
 #include "platform/paths.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -50,6 +52,8 @@ protected:
                 window->tell = [this](QWidget*, const QString& title, const QString& text) {
                     told.append({title, text});
                 };
+                // The media checks linked in: no media module lies beside the tests.
+                window->makeMediaChecks = [] { return std::make_unique<media::MediaProbe>(); };
                 script(*window);
                 return;
             }
@@ -150,6 +154,64 @@ TEST_F(FirstStart, AnImportThatAddsNothingReturnsToTheWindow) {
         << told[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(drive.filePath(QStringLiteral("cvglim/wd"))));
     EXPECT_EQ(doubles.exit.failedEnds, 1) << "Quit after the report";
+}
+
+// The media checks, with a user who presses Cancel while the second video is looked at.
+class CancelAtSecondVideo final : public media::MediaChecks {
+public:
+    explicit CancelAtSecondVideo(QWidget* window) : window_(window) {}
+    media::VideoFacts probeVideo(const QString& path, const media::KeepGoing& keepGoing) override {
+        return probe_.probeVideo(path, keepGoing);
+    }
+    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* frameProblem,
+                                          const media::KeepGoing& keepGoing) override {
+        if (++videos_ == 2) {
+            QMetaObject::invokeMethod(
+                window_,
+                [this] {
+                    window_->findChild<QProgressDialog*>()->findChild<QPushButton*>()->click();
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        return probe_.probeVideoWithFrame(path, frame, frameProblem, keepGoing);
+    }
+    QImage frameAt(const QString& path, qint64 positionMs, QString* problem,
+                   const media::KeepGoing& keepGoing) override {
+        return probe_.frameAt(path, positionMs, problem, keepGoing);
+    }
+
+private:
+    QWidget* window_;
+    media::MediaProbe probe_;
+    int videos_ = 0;
+};
+
+// Cancel ends the import after the lesson under way: the first video is a lesson, the second
+// and third are not, and the report says so.
+TEST_F(FirstStart, CancelEndsTheImportAfterTheLessonUnderWay) {
+    for (const char* name : {"A-1.mpg", "A-2.mpg", "A-3.mpg"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STEPVIEW_TEST_VIDEO), work.filePath(name)));
+    whenWindowShows([this](FirstStartWindow& window) {
+        window.chooseFolder = [this](QWidget*) { return work.path(); };
+        window.makeMediaChecks = [&window] {
+            return std::make_unique<CancelAtSecondVideo>(&window);
+        };
+        window.importButton->click();
+    });
+    start(profile1024(), {1024, 768});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].title, QStringLiteral("Lessons imported"));
+    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("1 of 3 files added")))
+        << told[0].text.toStdString();
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("added A-1")));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("Cancelled: 2 files not imported.")))
+        << told[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(drive.filePath(QStringLiteral("cvglim/av/A-1.mpg"))));
+    EXPECT_FALSE(QFileInfo::exists(drive.filePath(QStringLiteral("cvglim/av/A-2.mpg"))));
+    EXPECT_EQ(QDir(drive.filePath(QStringLiteral("cvglim/av")))
+                  .entryList({QStringLiteral(".stage-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(shown(ScreenId::Menu));
 }
 
 // Choosing no folder changes nothing.

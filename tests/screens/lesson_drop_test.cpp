@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "library_viewer_fixture.h"
+#include "media/media_probe.h"
 
 namespace stepview::testing {
 namespace {
@@ -24,6 +25,8 @@ TEST_P(LessonDrop, DroppedVideosBecomeLessonsAndTheFirstAddedIsShown) {
     notes.write("Steps to practise\n");
     notes.close();
 
+    // The media checks linked in: no media module lies beside the tests.
+    program->makeMediaChecks = [] { return std::make_unique<media::MediaProbe>(); };
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder.filePath("notes.txt")),
                   QUrl::fromLocalFile(folder.filePath("Turn 7.mpg"))});

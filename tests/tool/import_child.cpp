@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/lesson_intake.h"
+#include "library/lesson_import.h"
+#include "library/lesson_intake.h"
 #include "tools/library_commands.h"
 
 int main(int argc, char** argv) {
@@ -19,10 +20,10 @@ int main(int argc, char** argv) {
     }
     const int stopAt = std::atoi(argv[1]);
     int steps = 0;
-    stepview::tools::setIntakeStepHook([&](stepview::tools::IntakeStep) {
+    stepview::library::setIntakeStepHook([&](stepview::library::IntakeStep) {
         if (++steps == stopAt) std::raise(SIGKILL);
     });
-    stepview::tools::setImportBatchLimit(std::atoi(argv[2]));
+    stepview::library::setImportBatchLimit(std::atoi(argv[2]));
     QStringList arguments{"import"};
     for (int n = 3; n < argc; ++n) arguments << QString::fromLocal8Bit(argv[n]);
     QString out, err;

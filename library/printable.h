@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace stepview::tools {
+namespace stepview::library {
 
 // A text from the index as it can be shown on one line of a terminal: every control
 // character (C0, DEL and the C1 controls 0x80 to 0x9F) appears as \xNN, so that none can
@@ -27,4 +27,4 @@ inline QString shownCode(const QString& code) {
     return code.contains(u' ') ? u'"' + code + u'"' : code;
 }
 
-}  // namespace stepview::tools
+}  // namespace stepview::library

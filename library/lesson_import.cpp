@@ -1,3 +1,5 @@
+#include "library/lesson_import.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -6,84 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "platform/paths.h"
+#include "library/import_plan.h"
+#include "library/index_image.h"
+#include "library/lesson_intake.h"
 #include "store/file_error.h"
 #include "store/library_paths.h"
-#include "tools/import_plan.h"
-#include "tools/index_image.h"
-#include "tools/lesson_intake.h"
-#include "tools/library_commands.h"
-#include "tools/printable.h"
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-namespace stepview::tools {
+namespace stepview::library {
 
 using namespace stepview::store;
 
 namespace {
-
-struct ImportOptions {
-    bool recursive = false;
-    bool rename = false;
-    bool dryRun = false;
-    QStringList paths;
-};
-
-bool parseOptions(const QStringList& arguments, ImportOptions* options, QTextStream& err) {
-    bool optionsEnd = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnd && argument == u"--") {
-            optionsEnd = true;
-        } else if (!optionsEnd && argument == u"--recursive") {
-            options->recursive = true;
-        } else if (!optionsEnd && argument == u"--rename") {
-            options->rename = true;
-        } else if (!optionsEnd && argument == u"--dry-run") {
-            options->dryRun = true;
-        } else if (!optionsEnd && argument.startsWith(u'-') && argument.size() > 1) {
-            err << "stepview-library: import: unknown option \"" << argument << "\"\n";
-            return false;
-        } else {
-            options->paths << argument;
-        }
-    }
-    if (options->paths.isEmpty()) {
-        err << "stepview-library: import expects [--recursive] [--rename] [--dry-run] PATH...\n";
-        return false;
-    }
-    return true;
-}
-
-// The progress bar, on a terminal only, on the error stream so that the report stays clean.
-class Progress {
-public:
-    Progress(QTextStream& err, qsizetype total) : err_(err), total_(total) {
-#ifdef Q_OS_UNIX
-        shown_ = total > 0 && err.string() == nullptr && ::isatty(STDERR_FILENO);
-#endif
-    }
-    void show(qsizetype done, const QString& name) {
-        if (!shown_) return;
-        constexpr int kWidth = 30;
-        const int filled = int(done * kWidth / total_);
-        err_ << "\r\033[K[" << QString(filled, u'#') << QString(kWidth - filled, u'.') << "] "
-             << done << '/' << total_ << ' ' << printable(name).left(40);
-        err_.flush();
-    }
-    void clear() {
-        if (!shown_) return;
-        err_ << "\r\033[K";
-        err_.flush();
-    }
-
-private:
-    QTextStream& err_;
-    qsizetype total_;
-    bool shown_ = false;
-};
 
 constexpr int kDefaultBatchLimit = 64;
 // Copying goes on into a batch for about this long; a batch is entered at least this often.
@@ -92,17 +27,17 @@ int batchLimit = kDefaultBatchLimit;
 // A limit set from outside is exact: the batch is not also cut by time.
 bool timedBatches = true;
 
-// A file of the batch under way: the line said for it once the batch is entered, and the
-// lesson staged for it (none for a file skipped).
+// A file of the batch under way: the reason it is skipped for, or the lesson staged for it
+// and the slot it goes to, told once the batch is entered.
 struct Pending {
     qsizetype item = 0;
-    QString line;
+    QString skipReason;
     std::unique_ptr<LessonIntake> intake;
+    int slot = 0;
 };
 
-QString takenLine(const ImportItem& item) {
-    return QStringLiteral("skipped %1: code \"%2\" is taken (--rename gives it a free one)")
-        .arg(item.shownName, item.code);
+QString takenReason(const ImportItem& item) {
+    return QStringLiteral("code \"%1\" is taken (--rename gives it a free one)").arg(item.code);
 }
 
 }  // namespace
@@ -112,42 +47,52 @@ void setImportBatchLimit(int lessons) {
     timedBatches = lessons <= 0;
 }
 
-int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    ImportOptions options;
-    if (!parseOptions(arguments, &options, err)) return kExitRefused;
+ImportResult importLessons(const ImportRequest& options, media::MediaChecks& checks,
+                           ImportObserver& observer, const CancelToken& cancel) {
+    ImportResult result;
+    const auto fail = [&](LibraryError::What what, const QString& file, const QString& reason) {
+        observer.failed({what, file, reason});
+        result.failed = true;
+    };
     // The index as it stands, to find clashes before anything is copied; under the lock each
     // batch is looked at again.
     IndexImage known;
-    if (!known.load(err)) return kExitRefused;
+    if (QString problem; !known.load(&problem)) {
+        fail(LibraryError::What::Index, {}, problem);
+        return result;
+    }
     // A dry run changes nothing, leftovers included.
-    if (!options.dryRun && !repairLeftovers(err)) return kExitRefused;
+    if (QString problem; !options.dryRun && !repairLeftovers(&problem)) {
+        fail(LibraryError::What::Index, {}, problem);
+        return result;
+    }
 
     QStringList problems;
     const QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
     for (const QString& problem : std::as_const(problems))
-        err << "stepview-library: " << problem << '\n';
+        fail(LibraryError::What::Source, {}, problem);
     if (items.isEmpty()) {
-        err << "stepview-library: import: no files to import\n";
-        return kExitRefused;
+        fail(LibraryError::What::Refused, {}, QStringLiteral("no files to import"));
+        return result;
     }
+    observer.planned(items.size());
 
-    media::MediaProbe probe;
-    Progress progress(err, items.size());
-    int added = 0, skipped = 0;
-    bool failed = !problems.isEmpty();
-    const auto report = [&](const QString& line) {
-        progress.clear();
-        out << printable(line) << '\n';
-        out.flush();
-    };
-    const auto error = [&](const QString& message) {
-        progress.clear();
-        err << "stepview-library: " << message << '\n';
-        err.flush();
-        failed = true;
-    };
+    int& added = result.added;
+    int& skipped = result.skipped;
     const auto stopped = [&](qsizetype notImported) {
-        error(QStringLiteral("import stopped; %1 files not imported").arg(notImported));
+        observer.stopped(notImported);
+        result.stopped = true;
+    };
+    const auto told = [&](const Pending& pending) {
+        const ImportItem& item = items[pending.item];
+        if (pending.intake) {
+            observer.added(
+                {pending.intake->source().code, item.description, item.shownName, pending.slot});
+            ++added;
+        } else {
+            observer.skipped({item.shownName, pending.skipReason});
+            ++skipped;
+        }
     };
     // The codes taken, letter case aside: those of the index, and those of the lessons of
     // the batch (in a dry run, of the whole run) that it does not list yet.
@@ -160,54 +105,54 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     bool stop = false;
     while (n < items.size() && !stop) {
         // A batch: files looked at and their media staged, until the batch is full or has
-        // taken its time. Lines are said once the batch is entered, in the files' order.
+        // taken its time. What came of each is told once the batch is entered, in the files'
+        // order.
         std::vector<Pending> batch;
         int staged = 0;
         QElapsedTimer clock;
         clock.start();
         qsizetype stoppedAt = -1;  // the file at which a stop request was seen
-        const auto skip = [&](qsizetype at, const QString& line) {
+        const auto skip = [&](qsizetype at, const QString& reason) {
             if (options.dryRun) {
-                report(line);
-                ++skipped;
+                told({at, reason, nullptr});
             } else {
-                batch.push_back({at, line, nullptr});
+                batch.push_back({at, reason, nullptr});
             }
         };
         for (; n < items.size() && staged < batchLimit &&
                (staged == 0 || !timedBatches || clock.elapsed() < kBatchMs);
              ++n) {
-            if (stopRequested()) {
+            if (cancel.cancelled()) {
                 stoppedAt = n;
                 break;
             }
             ImportItem item = items[n];
-            progress.show(n, item.shownName);
+            observer.looking(n, item.shownName);
             if (!item.refusal.isEmpty()) {
-                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, item.refusal));
+                skip(n, item.refusal);
                 continue;
             }
             if (const QString problem = codeProblem(item.code); !problem.isEmpty()) {
-                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, problem));
+                skip(n, problem);
                 continue;
             }
             if (const QString problem = descriptionProblem(item.description); !problem.isEmpty()) {
-                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, problem));
+                skip(n, problem);
                 continue;
             }
             if (taken(item.code)) {
                 if (!options.rename) {
-                    skip(n, takenLine(item));
+                    skip(n, takenReason(item));
                     continue;
                 }
                 item.code = freeCode(item.code, taken);
             }
 
-            auto intake = std::make_unique<LessonIntake>(probe);
+            auto intake = std::make_unique<LessonIntake>(checks);
             LessonSource source{item.code, item.description, item.picture, item.file};
             QString problem;
             if (!intake->prepare(source, !options.dryRun, &problem,
-                                 [] { return !stopRequested(); })) {
+                                 [&cancel] { return !cancel.cancelled(); })) {
                 // A file that is no video is skipped; a library that cannot be written stops
                 // all.
                 const QString prefix =
@@ -221,16 +166,15 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                         stoppedAt = n;
                         break;
                     case IntakeFault::Video:
-                        skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, reason));
+                        skip(n, reason);
                         continue;
                     case IntakeFault::Picture:
-                        skip(n,
-                             QStringLiteral("skipped %1: the picture %2: %3")
-                                 .arg(item.shownName, QFileInfo(item.picture).fileName(), reason));
+                        skip(n, QStringLiteral("the picture %1: %2")
+                                    .arg(QFileInfo(item.picture).fileName(), reason));
                         continue;
                     case IntakeFault::None:
                     case IntakeFault::Library:
-                        error(problem);
+                        fail(LibraryError::What::Write, {}, problem);
                         stop = true;
                         break;
                 }
@@ -239,16 +183,13 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             if (options.dryRun) {
                 const int firstFree = known.firstFreeSlot();
                 if (firstFree == 0 || firstFree + added > kSlotCount) {
-                    error(fileError(known.hostPath(), QStringLiteral("full: the import would stop "
-                                                                     "at %1")
-                                                          .arg(item.shownName)));
+                    fail(LibraryError::What::Full, known.hostPath(),
+                         QStringLiteral("full: the import would stop at %1").arg(item.shownName));
                     stop = true;
                     break;
                 }
                 takenCodes.insert(item.code.toCaseFolded());
-                report(
-                    QStringLiteral("would add %1 %2").arg(shownCode(item.code), item.description));
-                ++added;
+                told({n, {}, std::move(intake)});
                 continue;
             }
             takenCodes.insert(item.code.toCaseFolded());
@@ -269,11 +210,11 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             }
             QString problem;
             if (!syncLessons(intakes, &problem)) {
-                error(problem);
+                fail(LibraryError::What::Write, {}, problem);
                 break;
             }
-            if (!index.lockAndLoad(lock, err)) {
-                failed = true;
+            if (!index.lockAndLoad(lock, &problem)) {
+                fail(LibraryError::What::Index, {}, problem);
                 break;
             }
             takenCodes = index.foldedCodes();
@@ -285,7 +226,7 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                 QString code = pending.intake->source().code;
                 if (taken(code)) {
                     if (!options.rename) {
-                        pending.line = takenLine(item);
+                        pending.skipReason = takenReason(item);
                         pending.intake.reset();
                         continue;
                     }
@@ -297,40 +238,32 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                     break;
                 }
                 takenCodes.insert(code.toCaseFolded());
-                entries.append({pending.intake.get(), openSlots[entries.size()]});
-                pending.line = QStringLiteral("added %1 %2").arg(shownCode(code), item.description);
+                pending.slot = openSlots[entries.size()];
+                entries.append({pending.intake.get(), pending.slot});
             }
             if (!enterLessons(index, entries, &problem)) {
                 for (const Pending& pending : batch) {
-                    if (!pending.intake && !pending.line.isEmpty()) {
-                        report(pending.line);
-                        ++skipped;
-                    }
+                    if (!pending.intake) told(pending);
                 }
-                error(problem);
+                fail(LibraryError::What::Write, {}, problem);
                 break;
             }
             known = index;
         }
         const size_t said = fullAt >= 0 ? size_t(fullAt) : batch.size();
-        for (size_t at = 0; at < said; ++at) {
-            report(batch[at].line);
-            ++(batch[at].intake ? added : skipped);
-        }
+        for (size_t at = 0; at < said; ++at) told(batch[at]);
         if (fullAt >= 0) {
-            error(fileError(index.hostPath(),
-                            QStringLiteral("full: all %1 slots hold lessons; %2 files not "
-                                           "imported, from %3 on")
-                                .arg(kSlotCount)
-                                .arg(items.size() - batch[fullAt].item)
-                                .arg(items[batch[fullAt].item].shownName)));
+            fail(LibraryError::What::Full, index.hostPath(),
+                 QStringLiteral("full: all %1 slots hold lessons; %2 files not imported, from %3 "
+                                "on")
+                     .arg(kSlotCount)
+                     .arg(items.size() - batch[fullAt].item)
+                     .arg(items[batch[fullAt].item].shownName));
             break;
         }
         if (stoppedAt >= 0) stopped(items.size() - stoppedAt);
     }
-    progress.clear();
-    if (failed || added == 0) return kExitRefused;
-    return skipped > 0 ? kExitCheckFailed : kExitOk;
+    return result;
 }
 
-}  // namespace stepview::tools
+}  // namespace stepview::library

@@ -1,4 +1,4 @@
-#include "tools/import_plan.h"
+#include "library/import_plan.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 
-namespace stepview::tools {
+namespace stepview::library {
 
 using namespace stepview::store;
 
@@ -468,4 +468,4 @@ QList<ImportItem> planImport(const QStringList& paths, bool recursive, QStringLi
     return items;
 }
 
-}  // namespace stepview::tools
+}  // namespace stepview::library

@@ -1,4 +1,4 @@
-#include "tools/index_image.h"
+#include "library/index_image.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include "store/library_paths.h"
 #include "store/media_staging.h"
 
-namespace stepview::tools {
+namespace stepview::library {
 
 using store::LessonRecord;
 
@@ -62,14 +62,10 @@ void IndexImage::setRecord(int recordNo, const LessonRecord& record) {
     bytes_.replace(offsetOf(recordNo), LessonRecord::kSize, record.bytes());
 }
 
-bool IndexImage::lockAndLoad(store::LibraryLock& lock, QTextStream& err) {
-    if (!QFileInfo::exists(platform::findPath(store::kIndexPath))) return load(err);
-    QString error;
-    if (!lock.lock(&error)) {
-        err << error << '\n';
-        return false;
-    }
-    if (!load(err)) return false;
+bool IndexImage::lockAndLoad(store::LibraryLock& lock, QString* error) {
+    if (!QFileInfo::exists(platform::findPath(store::kIndexPath))) return load(error);
+    if (!lock.lock(error)) return false;
+    if (!load(error)) return false;
     // What a stopped writer left: temporary media files, and the media of a lesson it was
     // putting in place when the index did not list it yet.
     store::removeStaleStagedMedia();
@@ -112,17 +108,10 @@ QSet<QString> IndexImage::foldedCodes() const {
     return codes;
 }
 
-bool repairLeftovers(QTextStream& err) {
+bool repairLeftovers(QString* error) {
     IndexImage index;
     store::LibraryLock lock;
-    return index.lockAndLoad(lock, err);
+    return index.lockAndLoad(lock, error);
 }
 
-bool IndexImage::load(QTextStream& err) {
-    QString error;
-    if (load(&error)) return true;
-    err << error << '\n';
-    return false;
-}
-
-}  // namespace stepview::tools
+}  // namespace stepview::library

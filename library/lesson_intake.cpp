@@ -1,4 +1,4 @@
-#include "tools/lesson_intake.h"
+#include "library/lesson_intake.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include "store/lesson_record.h"
 #include "store/library_paths.h"
 
-namespace stepview::tools {
+namespace stepview::library {
 
 using namespace stepview::store;
 
@@ -237,4 +237,4 @@ bool LessonIntake::place(const MediaFolderNames& names, QStringList* placed, QSt
     return true;
 }
 
-}  // namespace stepview::tools
+}  // namespace stepview::library

@@ -4,26 +4,23 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QTextStream>
 
 #include "store/lesson_record.h"
 #include "store/library_lock.h"
 
-namespace stepview::tools {
+namespace stepview::library {
 
-// The whole index held in memory: the tool reads it without creating a missing file, and
-// changes it by replacing the file as a whole.
+// The whole index held in memory: read without creating a missing file, and changed by
+// replacing the file as a whole.
 class IndexImage {
 public:
     // Reads the index. False, with a message naming the file, when it is missing (the
     // message suggests init), is not a regular file, is larger than any index can be, or
     // cannot be read. Commands that change the index take the library lock first.
     bool load(QString* error);
-    // The same, writing the message as a command's error line.
-    bool load(QTextStream& err);
-    // Takes the library lock, then reads the index: for a command that changes it. A missing
-    // index is reported as load() reports it.
-    bool lockAndLoad(store::LibraryLock& lock, QTextStream& err);
+    // Takes the library lock, then reads the index: for a change to it. A missing index is
+    // reported as load() reports it. What a stopped writer left is cleared away.
+    bool lockAndLoad(store::LibraryLock& lock, QString* error);
     // Replaces the index on disk with the image, crash-safely.
     bool save(QString* error) const;
 
@@ -52,9 +49,9 @@ private:
 };
 
 // Takes the lock and repairs what a stopped writer left, as lockAndLoad() does: for every
-// command that changes the library, before it does anything else, so that leftovers go even
-// when the command then changes nothing. A missing index or a lock that cannot be had is
-// reported on err as lockAndLoad() reports it.
-bool repairLeftovers(QTextStream& err);
+// change of the library, before it does anything else, so that leftovers go even when the
+// change then changes nothing. A missing index or a lock that cannot be had is reported as
+// lockAndLoad() reports it.
+bool repairLeftovers(QString* error);
 
-}  // namespace stepview::tools
+}  // namespace stepview::library

@@ -6,16 +6,17 @@
 #include <QStringList>
 #include <functional>
 
-#include "media/media_probe.h"
+#include "library/index_image.h"
+#include "media/media_checks.h"
+#include "media/picture_probe.h"
 #include "store/media_staging.h"
-#include "tools/index_image.h"
 
 // How a lesson comes into the library, for add and import alike: its code and description
 // are checked, its media are checked by decoding and copied under temporary names while no
 // lock is held and flushed to disk, and then, under the lock, the media are put in place and
 // the lesson entered. An import takes lessons in by the batch: their media flushed together,
 // one note, one flush of the media folder and one replacement of the index for all.
-namespace stepview::tools {
+namespace stepview::library {
 
 // Why the code cannot be a new lesson's code, or an empty string when it can.
 QString codeProblem(const QString& code);
@@ -44,7 +45,7 @@ enum class IntakeFault { None, Video, Picture, Library, Stopped };
 
 class LessonIntake {
 public:
-    explicit LessonIntake(media::MediaProbe& probe) : probe_(probe) {}
+    explicit LessonIntake(media::MediaChecks& probe) : probe_(probe) {}
 
     // Checks the media: the video must hold a video stream GStreamer can decode, the picture
     // must be one Qt reads. With stage set, they are then written to temporary files in the
@@ -83,7 +84,7 @@ private:
     bool stagePicture(QString* error);
     bool refused(IntakeFault fault, QString* error, const QString& message);
 
-    media::MediaProbe& probe_;
+    media::MediaChecks& probe_;
     LessonSource source_;
     media::VideoFacts videoFacts_;
     // The frame that becomes the picture of a lesson given none, until it is staged.
@@ -109,4 +110,4 @@ bool syncLessons(const QList<LessonIntake*>& intakes, QString* error);
 // put in place are deleted again and the index on disk is unchanged.
 bool enterLessons(IndexImage& index, const QList<IntakeEntry>& entries, QString* error);
 
-}  // namespace stepview::tools
+}  // namespace stepview::library

@@ -8,7 +8,7 @@
 
 // What an import takes in: the files it is given, and for each its lesson's code,
 // description and picture, from a lessons.csv beside it or from its name.
-namespace stepview::tools {
+namespace stepview::library {
 
 struct ImportItem {
     QString file;       // the host path of the video (or of what is taken for one)
@@ -65,4 +65,4 @@ QList<QStringList> parseCsv(const QString& text);
 // path that does not exist, an unreadable lessons.csv) go to problems.
 QList<ImportItem> planImport(const QStringList& paths, bool recursive, QStringList* problems);
 
-}  // namespace stepview::tools
+}  // namespace stepview::library
