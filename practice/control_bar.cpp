@@ -129,6 +129,8 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     top->addWidget(seekBar_, 1);
     top->addWidget(time_);
     top->addWidget(log_);
+    top->addWidget(fullScreen_);
+    top->addWidget(help);
     const auto group = [this, bottom](std::initializer_list<QWidget*> widgets) {
         if (bottom->count() > 0) {
             groupGaps_ << new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
@@ -140,7 +142,6 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     group({mirror_, markA, markB, loop_, gap_, trainer_});
     group({tap_, tempo_, bpmLabel, one, counts_, countIn_});
     bottom->addStretch(1);
-    group({fullScreen_, help});
 
     // The tap counts when the button goes down, at the time the press was made.
     tap_->installEventFilter(this);
@@ -208,9 +209,9 @@ int ControlBar::textPixelSize() const {
 int ControlBar::scaleTo(QSize window) {
     if (window == scaledFor_) return sizeHint().height();
     scaledFor_ = window;
-    // A thirty-sixth of the height reads from two or three metres on a screen of that size;
+    // A thirty-fourth of the height reads from two or three metres on a screen of that size;
     // the width may ask for less, so that both rows fit.
-    int pixels = std::max(11, std::min(window.height() / 36, window.width() / 66));
+    int pixels = std::max(11, std::min(window.height() / 34, window.width() / 60));
     const auto apply = [this](int size) {
         QFont scaled = font();
         scaled.setPixelSize(size);

@@ -13,9 +13,9 @@ class QLineEdit;
 class QToolButton;
 
 // The bar below the practice view's picture, in two rows: play / pause, frame steps, the
-// seek bar, the time and the practice log; then speed, mirror, the loop's marks, loop, gap
-// and trainer, the tempo (tap and the BPM field), the one, counts and count-in, full screen
-// and the keys. Each button's tooltip names its key. Its text scales with the window so that
+// seek bar, the time, the practice log, full screen and the keys; then speed, mirror, the
+// loop's marks, loop, gap and trainer, the tempo (tap and the BPM field), the one, counts
+// and count-in. Each button's tooltip names its key. Its text scales with the window so that
 // it reads from across the room, and every control keeps its place whatever its state says.
 // Its buttons never take the keyboard focus: the keys belong to the view (only the BPM field
 // takes it, while a tempo is typed).
@@ -54,7 +54,7 @@ public:
     };
     void showState(const State& state);
 
-    // Scales the text for a window of that size: about a thirty-sixth of its height, less
+    // Scales the text for a window of that size: about a thirty-fourth of its height, less
     // where the bar would not fit its width. Returns the bar's height.
     int scaleTo(QSize window);
     // The text's pixel size now.

@@ -131,7 +131,8 @@ void SeekBar::paintEvent(QPaintEvent*) {
     if (a_ >= 0 || b_ >= 0) {
         const int from = xOf(a_ >= 0 ? a_ : 0);
         const int to = b_ >= 0 ? xOf(b_) : t.right();
-        painter.fillRect(QRect(QPoint(from, t.top() - 2), QPoint(to, t.bottom() + 2)),
+        const int rim = std::max(2, t.height() / 2);  // shows around the part played
+        painter.fillRect(QRect(QPoint(from, t.top() - rim), QPoint(to, t.bottom() + rim)),
                          loopOn_ ? QColor(240, 170, 0) : QColor(150, 125, 70));
     }
     painter.fillRect(QRect(t.topLeft(), QPoint(xOf(position_), t.bottom())),

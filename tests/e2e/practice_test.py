@@ -7,7 +7,7 @@ ground), starts the build, opens the viewer with V and the practice view with Ct
 reads the frame on show back from the screen:
 
 - the view opens on the lesson, its title beginning with the lesson's code;
-- M mirrors the picture (the blocks read in reverse order) but not the "Mirrored" badge;
+- M mirrors the picture (the blocks read in reverse order) and lights the bar's Mirror switch;
 - at 0.5x (the key [ ten times from 1.00) the frame number advances at half the rate;
 - an A-B loop set with the keys at two frames plays only the frames between them;
 - with a tempo tapped (T) and the one marked (1) the counts show in the picture's corner,

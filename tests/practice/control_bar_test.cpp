@@ -1,9 +1,12 @@
 // The practice view's control bar: its layout at the window sizes a dancer uses, its buttons
 // and their keys, the seek bar's loop handles and beats, and the times it reads.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolButton>
+
+#include <cstdio>
 
 #include "practice/seek_bar.h"
 #include "practice_window_fixture.h"
@@ -31,6 +34,21 @@ protected:
         QList<QRect> at;
         for (QWidget* w : controls()) at << w->geometry();
         return at;
+    }
+
+    // The rows of a control's light text in a grab of the view, from the highest to the
+    // lowest.
+    int inkHeight(const QImage& shot, QWidget* control) const {
+        const QRect place(control->mapTo(view, QPoint(0, 0)), control->size());
+        int top = -1, bottom = -1;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                if (qGray(shot.pixel(x, y)) > 160) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
     }
 
     // Why a control's text does not fit it; empty when it does.
@@ -78,17 +96,35 @@ TEST_F(ControlBarTest, AtEachWindowSizeTheBarReadsWholeAndNothingMovesBetweenSta
 
     const struct {
         QSize size;
-        int textAtLeast;  // pixels
+        int textAtLeast;  // pixels, "Play" from the top of its P to the foot of its y
     } cases[] = {{{1024, 768}, 12}, {{1920, 1080}, 24}, {{3840, 2160}, 40}};
     open();
+    // Paused on a frame, with a loop and a tempo, as a dancer has it.
+    press(Qt::Key_Space);
+    view->counts()->setTempo(120);
+    engine->showFrame(1000);
+    press(Qt::Key_1);
+    press(Qt::Key_A);
+    engine->showFrame(3000);
+    press(Qt::Key_B);
+    press(Qt::Key_L);
     ControlBar* bar = view->controlBar();
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.size.width() << "x" << c.size.height());
         view->resize(c.size);
         QCoreApplication::processEvents();
         ASSERT_EQ(view->size(), c.size);
-        EXPECT_GE(bar->textPixelSize(), c.textAtLeast);
-        EXPECT_GE(QFontMetrics(bar->font()).capHeight(), c.textAtLeast * 2 / 3);
+        engine->showFrame(2500);  // the view shows its own state again
+        QTRY_VERIFY_WITH_TIMEOUT(view->videoView()->notice().isEmpty(), 5000);
+        const QImage shot = view->grab().toImage();
+        QDir().mkpath(STEPVIEW_ARTIFACTS_DIR);
+        shot.save(QStringLiteral(STEPVIEW_ARTIFACTS_DIR "/practice-bar-%1x%2.png")
+                      .arg(c.size.width())
+                      .arg(c.size.height()));
+        const int textHeight = inkHeight(shot, bar->playButton());
+        EXPECT_GE(textHeight, c.textAtLeast);
+        std::printf("  %dx%d: text %d px high (\"Play\"), font %d px\n", c.size.width(),
+                    c.size.height(), textHeight, bar->textPixelSize());
         // The bar below the picture, across the window.
         EXPECT_EQ(bar->geometry().bottom(), view->height() - 1);
         EXPECT_EQ(bar->width(), view->width());
