@@ -49,7 +49,7 @@ class TapTimeline {
 public:
     // Taps handled this much later or earlier (in the window system's time) than their place
     // says are taken for a jump of the lesson.
-    static constexpr qint64 kSlackMs = 1000;
+    static constexpr qint64 kSlackMs = 2000;
 
     // The lesson's time of a tap stamped stampMs, handled while the lesson played at rate and
     // stood at positionMs.

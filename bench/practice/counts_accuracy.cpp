@@ -122,19 +122,23 @@ void loadedTapping() {
     for (double speed : {1.0, 0.5}) {
         const int runs = speed == 1.0 ? 10 : 5;
         std::vector<double> stamped, handled;
+        qint64 latest = 0;  // the latest a tap was handled, after its key went down
         for (int run = 0; run < runs; ++run) {
             std::mutex lock;
             std::vector<qint64> stamps;
             const auto tapsFrom = Clock::now() + std::chrono::milliseconds(100);
             std::vector<double> offsets;
             for (int i = 0; i < 8; ++i) offsets.push_back(jitter(random));
+            // A key's stamp is the time it went down (the kernel's, for a real keyboard); the
+            // window system hands it on when it gets to run.
             std::thread windowSystem([&] {
                 for (int i = 0; i < 8; ++i) {
-                    std::this_thread::sleep_until(
+                    const auto down =
                         tapsFrom + std::chrono::microseconds(std::llround(
-                                       (i * 60000.0 / 180 / speed + offsets[i]) * 1000)));
+                                       (i * 60000.0 / 180 / speed + offsets[i]) * 1000));
+                    std::this_thread::sleep_until(down);
                     const std::lock_guard<std::mutex> hold(lock);
-                    stamps.push_back(msSince(Clock::now()));
+                    stamps.push_back(msSince(down));
                 }
             });
             const qint64 lessonFrom = msSince(tapsFrom) - 2000;  // the lesson's 2 s at the first
@@ -153,6 +157,7 @@ void loadedTapping() {
                 }
                 for (qint64 stamp : ready) {
                     const qint64 now = msSince(Clock::now());
+                    latest = std::max(latest, now - stamp);
                     const qint64 position = qint64(std::llround((now - lessonFrom) * speed));
                     byStamp.tap(timeline.lessonTime(stamp, position, speed), stamp);
                     byHandling.tap(position, now);
@@ -177,6 +182,8 @@ void loadedTapping() {
                 speed, name, within, runs, worst, *std::min_element(figures.begin(), figures.end()),
                 *std::max_element(figures.begin(), figures.end()));
         }
+        std::printf("  %.2fx taps handled up to %lld ms after their key went down\n", speed,
+                    static_cast<long long>(latest));
     }
     loaded = false;
     for (std::thread& t : load) t.join();

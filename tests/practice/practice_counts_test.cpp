@@ -59,6 +59,8 @@ TEST_F(PracticeCountsTest, TappedTempoFollowsTheEventsStampsHoweverLateTheyAreHa
     const std::vector<double> uneven{10, -10, 0, 7, -3, -10, 10, 4};
     const std::vector<double> busy{0, 250, 40, 380, 0, 120, 300, 10};
     const std::vector<double> twoBusyLoops{90, 15, 210, 60, 180, 0, 150, 45};
+    // One stall of the main thread: the taps made meanwhile are all handled at its end.
+    const std::vector<double> stalled{0, 1500, 1170, 840, 510, 180, 0, 10};
     const struct {
         const char* what;
         double speed;
@@ -72,6 +74,7 @@ TEST_F(PracticeCountsTest, TappedTempoFollowsTheEventsStampsHoweverLateTheyAreHa
         {"uneven jitter, handled late", 1.0, uneven, twoBusyLoops},
         {"at 0.5x, jitter, handled late", 0.5, uneven, busy},
         {"at 0.75x, handled late", 0.75, jitter, twoBusyLoops},
+        {"jitter, a stall of 1.5 s", 1.0, jitter, stalled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
