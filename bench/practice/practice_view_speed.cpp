@@ -13,8 +13,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_practice_view_speed [--rounds N]
 // It starts openbox on the display for full screen (bash scripts/setup.sh bench installs it).
 #include <QCommandLineParser>
-#include <QLineEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
