@@ -4,6 +4,7 @@
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
+#include <QSize>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -205,26 +206,36 @@ void noteElement(GstBin*, GstBin*, GstElement* element, gpointer data) {
     if (demuxer && grab->typefind) grab->demuxed = true;
 }
 
-enum class Outcome { Settled, Held, Failed };
+enum class Outcome { Settled, Held, Failed, TimedOut, Stopped };
+
+// How long a wait on the pipeline goes on before it asks whether to go on.
+constexpr gint64 kPollUs = 100 * 1000;
 
 // Waits for the pipeline to settle after a state change or a seek, or for its first frame to
-// be held; Failed with *problem set on an error or when it takes too long. A plug-in found
-// missing meanwhile sets *missing.
-Outcome settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem) {
+// be held; Failed with *problem set on an error, TimedOut when it takes too long, Stopped when
+// keepGoing says so. A plug-in found missing meanwhile sets *missing.
+Outcome settle(GstElement* pipeline, int timeoutSeconds, bool* missing, QString* problem,
+               const std::function<bool()>& keepGoing) {
     GstBus* bus = gst_element_get_bus(pipeline);
     const gint64 deadline = g_get_monotonic_time() + gint64(timeoutSeconds) * G_USEC_PER_SEC;
     Outcome outcome = Outcome::Failed;
     const auto wanted = GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR |
                                        GST_MESSAGE_ELEMENT | GST_MESSAGE_APPLICATION);
     for (;;) {
-        const gint64 left = deadline - g_get_monotonic_time();
-        GstMessage* message =
-            left > 0 ? gst_bus_timed_pop_filtered(bus, GstClockTime(left) * GST_USECOND, wanted)
-                     : nullptr;
-        if (!message) {
-            *problem = QStringLiteral("no frame decoded in %1 s").arg(timeoutSeconds);
+        if (keepGoing && !keepGoing()) {
+            *problem = QStringLiteral("stopped");
+            outcome = Outcome::Stopped;
             break;
         }
+        const gint64 left = deadline - g_get_monotonic_time();
+        if (left <= 0) {
+            *problem = QStringLiteral("no frame decoded in %1 s").arg(timeoutSeconds);
+            outcome = Outcome::TimedOut;
+            break;
+        }
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, GstClockTime(qMin(left, kPollUs)) * GST_USECOND, wanted);
+        if (!message) continue;
         const GstMessageType type = GST_MESSAGE_TYPE(message);
         if (type == GST_MESSAGE_ELEMENT) {
             if (gst_is_missing_plugin_message(message)) *missing = true;
@@ -255,21 +266,43 @@ bool seekTo(GstElement* pipeline, qint64 positionMs) {
                                    gint64(positionMs) * GST_MSECOND);
 }
 
-// The frame as the decoder gave it, converted to RGB here: a converter in the pipeline would
-// be negotiated with for every file and convert every frame that passes.
-QImage imageOf(GstSample* sample) {
+// The size a frame of width × height is shown at, its pixels made square (the width follows),
+// then scaled down to at most maxSide on a side (0: no limit).
+QSize shownSize(int width, int height, int parN, int parD, int maxSide) {
+    qint64 shownWidth = width;
+    if (parN > 0 && parD > 0 && parN != parD) {
+        shownWidth =
+            qint64(gst_util_uint64_scale_round(guint64(width), guint64(parN), guint64(parD)));
+        if (shownWidth <= 0) shownWidth = width;
+    }
+    qint64 shownHeight = height;
+    const qint64 longest = qMax(shownWidth, shownHeight);
+    if (maxSide > 0 && longest > maxSide) {
+        shownWidth = qMax<qint64>(1, (shownWidth * maxSide + longest / 2) / longest);
+        shownHeight = qMax<qint64>(1, (shownHeight * maxSide + longest / 2) / longest);
+    }
+    return QSize(int(qMin<qint64>(shownWidth, 1 << 16)), int(shownHeight));
+}
+
+// The frame as the decoder gave it, converted to RGB here, at the size it is shown (square
+// pixels, at most maxSide on a side) by the same conversion: a converter in the pipeline would
+// be negotiated with for every file and convert every frame that passes, and a frame of a
+// very large video is never held whole as RGB.
+QImage imageOf(GstSample* sample, int maxSide) {
     GstCaps* caps = gst_sample_get_caps(sample);
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstVideoInfo in;
     if (!caps || !buffer || !gst_video_info_from_caps(&in, caps)) return {};
     const int width = GST_VIDEO_INFO_WIDTH(&in), height = GST_VIDEO_INFO_HEIGHT(&in);
     if (width <= 0 || height <= 0) return {};
-    QImage image(width, height, QImage::Format_RGBX8888);
+    const QSize size =
+        shownSize(width, height, GST_VIDEO_INFO_PAR_N(&in), GST_VIDEO_INFO_PAR_D(&in), maxSide);
+    QImage image(size, QImage::Format_RGBX8888);
     if (image.isNull()) return {};
     GstVideoInfo out;
     gst_video_info_set_interlaced_format(&out, GST_VIDEO_FORMAT_RGBx,
-                                         GST_VIDEO_INFO_INTERLACE_MODE(&in), guint(width),
-                                         guint(height));
+                                         GST_VIDEO_INFO_INTERLACE_MODE(&in), guint(size.width()),
+                                         guint(size.height()));
     // What the converter asks to be the same on both sides.
     GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
     GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
@@ -294,16 +327,6 @@ QImage imageOf(GstSample* sample) {
     }
     gst_buffer_unref(outBuffer);
     if (!converted) return {};
-    // Pixels that are not square are made so here, which costs less than a scaler in the
-    // pipeline for the one frame: the width follows, as it is shown.
-    const int parN = GST_VIDEO_INFO_PAR_N(&in), parD = GST_VIDEO_INFO_PAR_D(&in);
-    if (parN > 0 && parD > 0 && parN != parD) {
-        const int shown =
-            int(gst_util_uint64_scale_round(guint64(width), guint64(parN), guint64(parD)));
-        if (shown > 0) {
-            image = image.scaled(shown, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-    }
     return image;
 }
 
@@ -372,14 +395,14 @@ void learn(Grab& grab, FrameGrab& result) {
 }
 
 // The frame the sink took last, or a null image.
-QImage lastFrame(GstElement* videoSink) {
+QImage lastFrame(GstElement* videoSink, int maxSide) {
     QImage image;
     if (GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), "frame")) {
         GstSample* sample = nullptr;
         g_object_get(sink, "last-sample", &sample, nullptr);
         gst_object_unref(sink);
         if (sample) {
-            image = imageOf(sample);
+            image = imageOf(sample, maxSide);
             gst_sample_unref(sample);
         }
     }
@@ -417,7 +440,8 @@ FrameGrabber::FrameGrabber() : state_(std::make_unique<State>()) {
 
 FrameGrabber::~FrameGrabber() = default;
 
-FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutSeconds) {
+FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutSeconds,
+                             const std::function<bool()>& keepGoing, int maxSide) {
     FrameGrab result;
     if (!state_->startProblem.isEmpty()) {
         result.problem = state_->startProblem;
@@ -430,7 +454,13 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
     gst_element_set_state(grab.pipeline, GST_STATE_PAUSED);
     bool missing = false;
     QString why;
-    Outcome outcome = settle(grab.pipeline, timeoutSeconds, &missing, &why);
+    const auto settled = [&](QString* problem) {
+        const Outcome outcome = settle(grab.pipeline, timeoutSeconds, &missing, problem, keepGoing);
+        result.stopped = result.stopped || outcome == Outcome::Stopped;
+        return outcome;
+    };
+    Outcome outcome = settled(&why);
+    result.timedOut = outcome == Outcome::TimedOut;
     bool sought = false;
     if (outcome == Outcome::Held) {
         // With the first frame decoded the duration is known: the seek goes out now.
@@ -448,7 +478,8 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
         // Else the first frame goes on (the pad waits while the probe is taken away).
         if (!sought && pad) gst_pad_remove_probe(pad, holdId);
         if (pad) gst_object_unref(pad);
-        outcome = settle(grab.pipeline, timeoutSeconds, &missing, &why);
+        outcome = settled(&why);
+        result.timedOut = outcome == Outcome::TimedOut;
     }
     if (outcome == Outcome::Settled) {
         learn(grab, result);
@@ -457,28 +488,31 @@ FrameGrab FrameGrabber::grab(const QString& uri, qint64 positionMs, int timeoutS
             seekTo(grab.pipeline, positionMs);
             // A seek that fails leaves the first frame, which will do.
             QString ignored;
-            settle(grab.pipeline, timeoutSeconds, &missing, &ignored);
+            settled(&ignored);
         }
-        result.image = lastFrame(grab.videoSink);
-        if (result.image.isNull() && sought) {
+        if (!result.stopped) result.image = lastFrame(grab.videoSink, maxSide);
+        if (result.image.isNull() && sought && !result.stopped) {
             // A seek that found no frame: the first one will do.
             QString ignored;
-            if (seekTo(grab.pipeline, 0) &&
-                settle(grab.pipeline, timeoutSeconds, &missing, &ignored) == Outcome::Settled) {
-                result.image = lastFrame(grab.videoSink);
+            if (seekTo(grab.pipeline, 0) && settled(&ignored) == Outcome::Settled) {
+                result.image = lastFrame(grab.videoSink, maxSide);
             }
         }
         if (result.image.isNull()) why = QStringLiteral("no frame could be decoded");
     }
     // The file is let go at once; the pipeline waits stopped for the next.
     grab.stop();
+    if (result.stopped) {
+        result.image = QImage();
+        why = QStringLiteral("stopped");
+    }
     result.plain = result.plain && !missing && !result.image.isNull();
     if (result.image.isNull()) result.problem = why;
     return result;
 }
 
-FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds) {
-    return FrameGrabber().grab(uri, positionMs, timeoutSeconds);
+FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds, int maxSide) {
+    return FrameGrabber().grab(uri, positionMs, timeoutSeconds, {}, maxSide);
 }
 
 }  // namespace stepview::media

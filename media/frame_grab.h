@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // A frame of a file's video, decoded by a pipeline of its own (or one kept for file after
@@ -10,8 +11,10 @@
 namespace stepview::media {
 
 struct FrameGrab {
-    QImage image;     // null when no frame was had
-    QString problem;  // why not
+    QImage image;           // null when no frame was had
+    QString problem;        // why not
+    bool timedOut = false;  // GStreamer gave no answer in the time given
+    bool stopped = false;   // keepGoing stopped the work
     // The pipeline settled with a decoded video stream, a duration and nothing that a full
     // discovery might judge otherwise (a missing plug-in, a picture format, an undecoded
     // video): the facts below can stand for the discovery's.
@@ -33,8 +36,11 @@ public:
     FrameGrabber(const FrameGrabber&) = delete;
     FrameGrabber& operator=(const FrameGrabber&) = delete;
 
-    // The frame at positionMs, or with positionMs below 0 at a third of the duration.
-    FrameGrab grab(const QString& uri, qint64 positionMs, int timeoutSeconds);
+    // The frame at positionMs, or with positionMs below 0 at a third of the duration, scaled
+    // down to at most maxSide pixels on a side (0: as large as it is shown). keepGoing is
+    // asked a few times a second while the pipeline works; false stops it.
+    FrameGrab grab(const QString& uri, qint64 positionMs, int timeoutSeconds,
+                   const std::function<bool()>& keepGoing = {}, int maxSide = 0);
 
 private:
     struct State;
@@ -43,6 +49,6 @@ private:
 
 // The frame at positionMs, or with positionMs below 0 at a third of the duration, by a
 // pipeline of its own.
-FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds);
+FrameGrab grabFrame(const QString& uri, qint64 positionMs, int timeoutSeconds, int maxSide = 0);
 
 }  // namespace stepview::media

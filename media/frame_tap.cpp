@@ -76,8 +76,12 @@ FrameTap::~FrameTap() = default;
 GstElement* FrameTap::makeSink(std::function<void()> waiting) {
     waiting_ = std::move(waiting);
     GError* error = nullptr;
+    // A frame larger than 1920 on a side is scaled down before it is converted (its
+    // shape kept through its pixel aspect ratio), so that a huge video costs no more memory
+    // than a large one; smaller frames pass untouched.
     GstElement* bin = gst_parse_bin_from_description(
-        "videoconvert name=convert ! appsink name=frames caps=video/x-raw,format=BGRx "
+        "videoscale name=scale ! videoconvert name=convert ! appsink name=frames "
+        "caps=\"video/x-raw,format=BGRx,width=(int)[1,1920],height=(int)[1,1920]\" "
         "max-buffers=2 drop=false enable-last-sample=false qos=true",
         TRUE, &error);
     if (!bin) {

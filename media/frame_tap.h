@@ -14,7 +14,8 @@ namespace stepview::media {
 
 // The video sink of the engine's pipeline: converts each frame on the processor to BGRx,
 // which a QImage (Format_RGB32) takes as it is, and keeps the latest one for the engine's
-// thread. The image shares the decoded buffer; nothing is copied.
+// thread. The image shares the decoded buffer; nothing is copied. A frame larger than 1920
+// on a side is scaled down to that first (displaySize tells its shape).
 class FrameTap {
 public:
     struct Frame {

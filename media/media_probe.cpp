@@ -2,21 +2,25 @@
 
 #include "media/frame_grab.h"
 
+#include <gst/base/gsttypefindhelper.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QUrl>
+#include <utility>
 
 namespace stepview::media {
 
 namespace {
 
-// How long GStreamer may take over one file before it counts as unreadable: generous, for a
-// loaded machine and a slow disk.
-constexpr int kTimeoutSeconds = 30;
-constexpr GstClockTime kTimeout = kTimeoutSeconds * GST_SECOND;
+// How often a wait on GStreamer asks whether to go on.
+constexpr guint kPollMs = 100;
+// How much of a file's beginning is read to tell what it is, where GStreamer gave no answer.
+constexpr qint64 kKindBytes = 4 * 1024 * 1024;
 
 QString uriOf(const QString& path) {
     return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
@@ -70,35 +74,153 @@ QString missingPlugins(GstDiscovererInfo* info, bool* videoMissing) {
     return names.join(QStringLiteral(", "));
 }
 
+// Why a file GStreamer gave no answer for in time is refused: its size, and what its first
+// MiBs read as.
+QString noAnswer(const QString& path, int timeoutSeconds) {
+    QFile file(path);
+    const qint64 size = QFileInfo(path).size();
+    QString kind;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray start = file.read(kKindBytes);
+        GstTypeFindProbability probability = GST_TYPE_FIND_NONE;
+        GstCaps* caps = gst_type_find_helper_for_data(
+            nullptr, reinterpret_cast<const guint8*>(start.constData()), gsize(start.size()),
+            &probability);
+        if (caps) {
+            gchar* description = gst_pb_utils_get_codec_description(caps);
+            kind = QString::fromUtf8(description ? description : "");
+            g_free(description);
+            gst_caps_unref(caps);
+        }
+    }
+    const QString shownSize = QLocale::c().formattedDataSize(size, 1);
+    const QString found =
+        kind.isEmpty()
+            ? QStringLiteral("GStreamer knows no kind of file that begins as this one does")
+            : QStringLiteral("it begins as %1, but no video could be found in it in time")
+                  .arg(kind);
+    return QStringLiteral("not a video: GStreamer found no answer in %1 s (a file of %2; %3)")
+        .arg(timeoutSeconds)
+        .arg(shownSize, found);
+}
+
+VideoFacts stoppedFacts() {
+    VideoFacts facts;
+    facts.stopped = true;
+    facts.problem = QStringLiteral("stopped");
+    return facts;
+}
+
+gboolean keepWaiting(gpointer) {
+    return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
+// The discoverer runs asynchronously on a main context of its own, which the probing thread
+// turns while it waits: a wait can then be given up at once.
 struct MediaProbe::State {
+    int timeoutSeconds = 30;
+    GMainContext* context = nullptr;
     GstDiscoverer* discoverer = nullptr;
     QString startProblem;
     std::unique_ptr<FrameGrabber> frames;  // made when the first frame is asked for
+    // The answer to the discovery under way.
+    bool answered = false;
+    GstDiscovererInfo* info = nullptr;
+    GError* error = nullptr;
 
     FrameGrabber& frameGrabber() {
         if (!frames) frames = std::make_unique<FrameGrabber>();
         return *frames;
     }
+
+    static void discovered(GstDiscoverer*, GstDiscovererInfo* info, GError* error, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        if (state->answered) return;
+        state->answered = true;
+        state->info = info ? GST_DISCOVERER_INFO(gst_discoverer_info_ref(info)) : nullptr;
+        state->error = error ? g_error_copy(error) : nullptr;
+    }
+
+    // A discoverer of its own, started on the context; false with startProblem set when
+    // GStreamer has none.
+    bool make() {
+        GError* failure = nullptr;
+        discoverer = gst_discoverer_new(GstClockTime(timeoutSeconds) * GST_SECOND, &failure);
+        if (!discoverer) {
+            startProblem =
+                QStringLiteral("GStreamer's discoverer cannot start: ") + takeMessage(failure);
+            return false;
+        }
+        g_signal_connect(discoverer, "discovered", G_CALLBACK(discovered), this);
+        g_main_context_push_thread_default(context);
+        gst_discoverer_start(discoverer);
+        g_main_context_pop_thread_default(context);
+        return true;
+    }
+
+    // Drops the discoverer and what it is working on.
+    void drop() {
+        if (!discoverer) return;
+        gst_discoverer_stop(discoverer);
+        g_object_unref(discoverer);
+        discoverer = nullptr;
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+    }
+
+    // The discoverer's answer for the URI, or false when keepGoing stopped the wait.
+    bool discover(const QString& uri, const KeepGoing& keepGoing) {
+        answered = false;
+        // An answer that came after a wait was given up.
+        if (info) gst_discoverer_info_unref(std::exchange(info, nullptr));
+        if (error) g_error_free(std::exchange(error, nullptr));
+        if (!gst_discoverer_discover_uri_async(discoverer, uri.toUtf8().constData())) {
+            answered = true;
+            return true;
+        }
+        GSource* tick = g_timeout_source_new(kPollMs);
+        g_source_set_callback(tick, keepWaiting, nullptr, nullptr);
+        g_source_attach(tick, context);
+        bool stopped = false;
+        while (!answered) {
+            if (keepGoing && !keepGoing()) {
+                stopped = true;
+                break;
+            }
+            g_main_context_iteration(context, TRUE);
+        }
+        g_source_destroy(tick);
+        g_source_unref(tick);
+        if (stopped) {
+            // The file under way is dropped with its discoverer; a new one waits for the
+            // next.
+            drop();
+            make();
+        }
+        return !stopped;
+    }
 };
 
-MediaProbe::MediaProbe() : state_(std::make_unique<State>()) {
+MediaProbe::MediaProbe(int timeoutSeconds) : state_(std::make_unique<State>()) {
+    state_->timeoutSeconds = timeoutSeconds;
     if (!initGStreamer(&state_->startProblem)) return;
-    GError* error = nullptr;
-    state_->discoverer = gst_discoverer_new(kTimeout, &error);
-    if (!state_->discoverer) {
-        state_->startProblem =
-            QStringLiteral("GStreamer's discoverer cannot start: ") + takeMessage(error);
-    }
+    state_->context = g_main_context_new();
+    state_->make();
 }
 
 MediaProbe::~MediaProbe() {
     state_->frames.reset();
-    if (state_->discoverer) g_object_unref(state_->discoverer);
+    if (state_->context) {
+        state_->drop();
+        g_main_context_unref(state_->context);
+    }
+    if (state_->info) gst_discoverer_info_unref(state_->info);
+    if (state_->error) g_error_free(state_->error);
 }
 
-VideoFacts MediaProbe::probeVideo(const QString& path) {
+VideoFacts MediaProbe::probeVideo(const QString& path, const KeepGoing& keepGoing) {
     VideoFacts facts;
     const QFileInfo file(path);
     if (!file.exists()) {
@@ -113,9 +235,9 @@ VideoFacts MediaProbe::probeVideo(const QString& path) {
         facts.problem = state_->startProblem;
         return facts;
     }
-    GError* error = nullptr;
-    GstDiscovererInfo* info =
-        gst_discoverer_discover_uri(state_->discoverer, uriOf(path).toUtf8().constData(), &error);
+    if (!state_->discover(uriOf(path), keepGoing)) return stoppedFacts();
+    GError* error = std::exchange(state_->error, nullptr);
+    GstDiscovererInfo* info = std::exchange(state_->info, nullptr);
     if (!info) {
         const bool unknownKind =
             !error || g_error_matches(error, GST_STREAM_ERROR, GST_STREAM_ERROR_TYPE_NOT_FOUND);
@@ -132,8 +254,7 @@ VideoFacts MediaProbe::probeVideo(const QString& path) {
             facts.problem = QStringLiteral("cannot be played: GStreamer has no %1").arg(missing);
         }
     } else if (result == GST_DISCOVERER_TIMEOUT) {
-        facts.problem = QStringLiteral("not a video: GStreamer found no answer in %1 s")
-                            .arg(kTimeout / GST_SECOND);
+        facts.problem = noAnswer(path, state_->timeoutSeconds);
     } else if (result != GST_DISCOVERER_OK) {
         // What GStreamer cannot even tell the kind of is simply no video.
         if (!error || g_error_matches(error, GST_STREAM_ERROR, GST_STREAM_ERROR_TYPE_NOT_FOUND)) {
@@ -180,24 +301,34 @@ VideoFacts MediaProbe::probeVideo(const QString& path) {
     return facts;
 }
 
-QImage MediaProbe::frameAt(const QString& path, qint64 positionMs, QString* problem) {
+QImage MediaProbe::frameAt(const QString& path, qint64 positionMs, QString* problem,
+                           const KeepGoing& keepGoing) {
     QString why;
     if (!initGStreamer(&why)) {
         if (problem) *problem = why;
         return {};
     }
     FrameGrab grab =
-        state_->frameGrabber().grab(uriOf(path), qMax<qint64>(positionMs, 0), kTimeoutSeconds);
+        state_->frameGrabber().grab(uriOf(path), qMax<qint64>(positionMs, 0),
+                                    state_->timeoutSeconds, keepGoing, kMaxPictureSide);
     if (grab.image.isNull() && problem) *problem = grab.problem;
     return grab.image;
 }
 
 VideoFacts MediaProbe::probeVideoWithFrame(const QString& path, QImage* frame,
-                                           QString* frameProblem) {
+                                           QString* frameProblem, const KeepGoing& keepGoing) {
     *frame = QImage();
     const QFileInfo file(path);
-    if (!file.isFile() || !state_->discoverer) return probeVideo(path);
-    FrameGrab grab = state_->frameGrabber().grab(uriOf(path), -1, kTimeoutSeconds);
+    if (!file.isFile() || !state_->discoverer) return probeVideo(path, keepGoing);
+    FrameGrab grab = state_->frameGrabber().grab(uriOf(path), -1, state_->timeoutSeconds, keepGoing,
+                                                 kMaxPictureSide);
+    if (grab.stopped) return stoppedFacts();
+    // The discoverer would wait as long again for the same file.
+    if (grab.timedOut) {
+        VideoFacts facts;
+        facts.problem = noAnswer(path, state_->timeoutSeconds);
+        return facts;
+    }
     if (grab.plain) {
         VideoFacts facts;
         facts.durationMs = grab.durationMs;
@@ -211,12 +342,13 @@ VideoFacts MediaProbe::probeVideoWithFrame(const QString& path, QImage* frame,
     }
     // Whatever the one decoding could not settle, the discoverer judges as ever; the frame
     // already taken serves where it was taken at the same third.
-    const VideoFacts facts = probeVideo(path);
+    const VideoFacts facts = probeVideo(path, keepGoing);
     if (!facts.problem.isEmpty()) return facts;
     if (!grab.image.isNull() && grab.durationMs == facts.durationMs) {
         *frame = grab.image;
     } else {
-        *frame = frameAt(path, facts.durationMs / 3, frameProblem);
+        *frame = frameAt(path, facts.durationMs / 3, frameProblem, keepGoing);
+        if (keepGoing && !keepGoing()) return stoppedFacts();
     }
     return facts;
 }

@@ -1,20 +1,20 @@
 #include "media/practice_copy.h"
 
-#include <QCryptographicHash>
+#include "media/copy_folder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace stepview::media {
 
@@ -73,12 +73,29 @@ bool copyable(const QString& source, QString& why) {
     return whole;
 }
 
+// Makes the copy of file at copy: written under a temporary name of this writer's own in
+// the copy's folder, then given the copy's name, unless another writer's copy took it
+// first (that one stands).
+QString makeCopy(const QString& file, const QString& copy, const std::atomic<bool>& cancel) {
+    const QString stem = QFileInfo(copy).completeBaseName();
+    QTemporaryFile temporary(QFileInfo(copy).dir().filePath(stem + QStringLiteral(".XXXXXX.part")));
+    temporary.setAutoRemove(false);
+    if (!temporary.open()) return QStringLiteral("cannot write in the copies' folder");
+    const QString part = temporary.fileName();
+    temporary.close();
+    QString error = copyToMatroska(file, part, cancel, stem);
+    if (error.isEmpty() && !cancel && !QFile::rename(part, copy) && !isOwnCopy(copy))
+        error = QStringLiteral("cannot rename");
+    QFile::remove(part);
+    return error;
+}
+
 }  // namespace
 
 // The streams are copied by ffmpeg, which makes the timestamps of every frame as it goes
 // (-fflags +genpts); a program stream's own leave most frames without one.
 QString copyToMatroska(const QString& source, const QString& target,
-                       const std::atomic<bool>& cancel) {
+                       const std::atomic<bool>& cancel, const QString& tag) {
     if (!gst_init_check(nullptr, nullptr, nullptr)) return QStringLiteral("no GStreamer");
     QString why;
     if (!copyable(source, why)) return why;
@@ -88,8 +105,12 @@ QString copyToMatroska(const QString& source, const QString& target,
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(ffmpeg, {"-nostdin", "-loglevel", "error", "-y", "-fflags", "+genpts", "-i",
-                           source, "-map", "0", "-c", "copy", "-f", "matroska", target});
+    QStringList arguments{"-nostdin", "-loglevel", "error", "-y", "-fflags", "+genpts",
+                          "-i",       source,      "-map",  "0",  "-c",      "copy"};
+    if (!tag.isEmpty()) arguments << "-metadata" << QString::fromLatin1(kCopyTag) + u'=' + tag;
+    arguments << "-f"
+              << "matroska" << target;
+    process.start(ffmpeg, arguments);
     if (!process.waitForStarted(10000)) return QStringLiteral("ffmpeg did not start");
     while (!process.waitForFinished(100)) {
         if (cancel || process.state() == QProcess::NotRunning) break;
@@ -130,21 +151,18 @@ QString PracticeCopies::copyPath(const QString& file) const {
     if (folder_.isEmpty()) return {};
     const QFileInfo info(file);
     if (!info.isFile()) return {};
+    if (!prepareCopyFolder(folder_)) return {};
     // Never among the lessons.
     const QString library = info.absoluteDir().canonicalPath() + '/';
-    QDir().mkpath(folder_);
     const QString cache = QDir(folder_).canonicalPath() + '/';
     if (cache.size() > 1 && cache.startsWith(library)) return {};
-    const QByteArray key = QFile::encodeName(info.canonicalFilePath()) + '\n' +
-                           QByteArray::number(info.size()) + '\n' +
-                           QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
-    return QDir(folder_).filePath(QString::fromLatin1(hash.left(32)) + ".mkv");
+    const QString key = copyKey(file);
+    return key.isEmpty() ? QString() : QDir(folder_).filePath(key + QStringLiteral(".mkv"));
 }
 
 QString PracticeCopies::ready(const QString& file) const {
     const QString copy = copyPath(file);
-    if (copy.isEmpty() || !QFileInfo(copy).isFile()) return {};
+    if (copy.isEmpty() || !isOwnCopy(copy)) return {};
     // Used now: it goes last when the folder is trimmed.
     QFile touched(copy);
     if (touched.open(QIODevice::ReadWrite)) {
@@ -155,7 +173,9 @@ QString PracticeCopies::ready(const QString& file) const {
 
 void PracticeCopies::request(const QString& file) {
     const QString copy = copyPath(file);
-    if (copy.isEmpty() || QFileInfo(copy).isFile() || copy == failedKey_) return;
+    if (copy.isEmpty() || QFileInfo::exists(copy) || QFileInfo(copy).isSymLink() ||
+        copy == failedKey_)
+        return;
     if (job_) {
         if (job_->key == copy && !job_->done) return;  // under way
         if (!job_->done) return;                       // one at a time
@@ -166,16 +186,9 @@ void PracticeCopies::request(const QString& file) {
     auto job = std::make_shared<Job>();
     job->key = copy;
     job_ = job;
-    const QString limitKeep = copy;
     worker_ = std::thread([this, job, file, copy] {
-        const QString temporary = copy + QStringLiteral(".part");
-        job->error = copyToMatroska(file, temporary, job->cancel);
-        if (job->error.isEmpty() && !job->cancel) {
-            QFile::remove(copy);
-            if (!QFile::rename(temporary, copy)) job->error = QStringLiteral("cannot rename");
-        }
-        if (!job->error.isEmpty() || job->cancel) QFile::remove(temporary);
-        if (job->error.isEmpty() && !job->cancel) trim(copy);
+        job->error = makeCopy(file, copy, job->cancel);
+        if (job->error.isEmpty() && !job->cancel) trimCopies(folder_, limitBytes_, copy);
         job->done = true;
     });
 }
@@ -183,19 +196,6 @@ void PracticeCopies::request(const QString& file) {
 bool PracticeCopies::wait() {
     if (worker_.joinable()) worker_.join();
     return job_ && job_->done && job_->error.isEmpty();
-}
-
-// Oldest first, until the copies fit the limit; keep stays.
-void PracticeCopies::trim(const QString& keep) const {
-    QFileInfoList copies = QDir(folder_).entryInfoList({QStringLiteral("*.mkv")}, QDir::Files,
-                                                       QDir::Time | QDir::Reversed);
-    qint64 total = 0;
-    for (const QFileInfo& copy : copies) total += copy.size();
-    for (const QFileInfo& copy : copies) {
-        if (total <= limitBytes_) break;
-        if (copy.absoluteFilePath() == QFileInfo(keep).absoluteFilePath()) continue;
-        if (QFile::remove(copy.absoluteFilePath())) total -= copy.size();
-    }
 }
 
 }  // namespace stepview::media

@@ -11,11 +11,14 @@ namespace stepview::media {
 // Lossless copies of lesson videos for exact positions. An MPEG program stream seeks only
 // to its key frames, however it is asked; the same streams copied into Matroska, with
 // timestamps made for every frame, seek to the frame. A copy is made on a worker thread
-// the first time it is needed, under a temporary name that is renamed when it is whole,
-// and is named by a key of the lesson file's path, size and modification time, so that a
-// changed lesson is never served an old copy. The folder keeps below a total size, the
-// copies used least recently going first; a copy is never made inside the lesson's own
-// folder. Where a copy cannot be made, none is tried again for that file in this process.
+// the first time it is needed, under a temporary name of its writer's own that is renamed
+// when it is whole (a copy another program finished first stands), and is named by a key
+// of the lesson file's path, size, times and file number (copyKey()), so that a changed or
+// replaced lesson is never served an old copy. The folder keeps its copies below a total
+// size, those used least recently going first, and holds nothing else of the program's;
+// what else is in it is never touched. A folder that is a link, or not this user's, makes
+// no copies (prepareCopyFolder()); nor is a copy made inside the lesson's own folder.
+// Where a copy cannot be made, none is tried again for that file in this process.
 class PracticeCopies {
 public:
     // $XDG_CACHE_HOME/stepview (by default ~/.cache/stepview).
@@ -42,7 +45,6 @@ public:
 
 private:
     struct Job;
-    void trim(const QString& keep) const;
     QString folder_;
     qint64 limitBytes_;
     std::shared_ptr<Job> job_;
@@ -51,9 +53,10 @@ private:
 };
 
 // Copies the streams of the program stream source into the Matroska file target, with the
-// ffmpeg program (STEPVIEW_FFMPEG or ffmpeg on the path). Stops early when cancel becomes
-// true. Empty on success, else why it failed (the caller removes what was written).
+// ffmpeg program (STEPVIEW_FFMPEG or ffmpeg on the path); a tag given is written as the
+// copy's mark (copy_folder.h). Stops early when cancel becomes true. Empty on success, else
+// why it failed (the caller removes what was written).
 QString copyToMatroska(const QString& source, const QString& target,
-                       const std::atomic<bool>& cancel);
+                       const std::atomic<bool>& cancel, const QString& tag = {});
 
 }  // namespace stepview::media

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "practice/tap_tempo.h"
+#include "practice/zoom_indicator.h"
 
 namespace stepview::practice {
 
@@ -80,6 +81,11 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     log_ = new QLabel(this);
     time_->setAlignment(Qt::AlignCenter);
     log_->setAlignment(Qt::AlignCenter);
+    zoom_ = new ZoomIndicator(this);
+    // Hidden at 1x, it keeps its room: nothing moves when it shows.
+    QSizePolicy keep = zoom_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    zoom_->setSizePolicy(keep);
 
     auto* slower = button(QStringLiteral("Slower ([)"), Action::Slower, {minus});
     speed_ = button(QStringLiteral("Speed: a click sets 1.00 (Backspace)"), Action::NormalSpeed,
@@ -129,6 +135,7 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     top->addWidget(seekBar_, 1);
     top->addWidget(time_);
     top->addWidget(log_);
+    top->addWidget(zoom_);
     top->addWidget(fullScreen_);
     top->addWidget(help);
     const auto group = [this, bottom](std::initializer_list<QWidget*> widgets) {
@@ -252,6 +259,9 @@ void ControlBar::fixWidths() {
     time_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00:00.0 / 00:00.0")) + pad);
     log_->setFixedWidth(metrics.horizontalAdvance(logText(999 * 60000, 9999)) + pad);
     tempo_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0000")) + pad);
+    // The magnifier left of "8.0×", as high as the text.
+    zoom_->setContentsMargins(metrics.height() * 5 / 4, 0, 0, 0);
+    zoom_->setFixedWidth(metrics.height() * 5 / 4 + metrics.horizontalAdvance(zoomText(8.0)) + pad);
     seekBar_->setFixedHeight(seekBar_->sizeHint().height());
 }
 
@@ -287,6 +297,10 @@ void ControlBar::showState(const State& s) {
     }
     const QString log = logText(s.playedMs, s.loops);
     if (log_->text() != log) log_->setText(log);
+}
+
+void ControlBar::showZoom(double factor) {
+    zoom_->showZoom(factor);
 }
 
 QString ControlBar::timeText() const {

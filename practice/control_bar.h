@@ -28,6 +28,8 @@ QString speedText(double speed);
 // "practised 42 min · 118 loops"
 QString logText(qint64 playedMs, int loops);
 
+class ZoomIndicator;
+
 class ControlBar final : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +55,9 @@ public:
         bool fullScreen = false;
     };
     void showState(const State& state);
+    // The zoom beside a magnifier, hidden at 1x.
+    void showZoom(double factor);
+    ZoomIndicator* zoomIndicator() const { return zoom_; }
 
     // Scales the text for a window of that size: about a thirty-fourth of its height, less
     // where the bar would not fit its width. Returns the bar's height.
@@ -114,6 +119,7 @@ private:
     QList<QSpacerItem*> groupGaps_;  // between the bottom row's groups
     bool floating_ = false;
     QSize scaledFor_;
+    ZoomIndicator* zoom_;
 };
 
 }  // namespace stepview::practice

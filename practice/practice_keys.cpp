@@ -61,6 +61,15 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::Counts;
         case Qt::Key_K:
             return Action::CountIn;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            return Action::ZoomIn;
+        case Qt::Key_Minus:
+            return Action::ZoomOut;
+        case Qt::Key_0:
+            return Action::WholePicture;
+        case Qt::Key_Z:
+            return Action::Feet;
         default:
             return {};
     }
@@ -87,6 +96,10 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("C"), QStringLiteral("counts on / off")},
         {QStringLiteral("K"),
          QStringLiteral("count-in \u201cfive, six, seven, eight\u201d on / off")},
+        {QStringLiteral("+ or = / \u2212"),
+         QStringLiteral("zoom in / out; Ctrl+wheel about the pointer; drag to pan")},
+        {QStringLiteral("0"), QStringLiteral("zoom back to the whole picture")},
+        {QStringLiteral("Z"), QStringLiteral("the feet: the lower part at 2\u00d7; Z again: back")},
         {QStringLiteral("Page Up / Down"), QStringLiteral("previous / next lesson")},
         {QStringLiteral("Esc"), QStringLiteral("leave full screen, else close")},
         {QStringLiteral("? or F1"), QStringLiteral("this help; any key closes it")},

@@ -43,6 +43,11 @@ enum class Action {
     OneForward,
     Counts,
     CountIn,
+    // Zoom (practice/zoom_view.h).
+    ZoomIn,
+    ZoomOut,
+    WholePicture,  // back to 1x
+    Feet,
 };
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt

@@ -27,7 +27,13 @@ void PracticeLoop::nextGap() {
     setGapSeconds(gapSeconds_ == 0 ? 1 : gapSeconds_ * 2);
 }
 
-bool PracticeLoop::completeRepeat() {
+bool PracticeLoop::completeRepeat(qint64 durationMs, double frameMs) {
+    if (frameMs > 0) {
+        // The frames from the loop's start up to B, or up to the lesson's end (the last frame
+        // starts a frame before it).
+        const qint64 end = b_ >= 0 ? b_ : durationMs - qint64(frameMs);
+        if ((b_ >= 0 || durationMs >= 0) && end - start() < frameMs) return false;
+    }
     ++repeats_;
     if (!trainerOn_ || speed_ >= kTrainerTop - 1e-9) return false;
     setSpeed(qMin(kTrainerTop, speed_ + kSpeedStep));

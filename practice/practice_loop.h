@@ -46,8 +46,13 @@ public:
     bool pastEnd(qint64 frameMs) const { return loopOn_ && b_ >= 0 && frameMs > b_; }
 
     // A repeat of the loop is complete: counted, and with the trainer on the speed goes up
-    // a step, up to 1.00 (a faster speed is left). True when the speed changed.
-    bool completeRepeat();
+    // a step, up to 1.00 (a faster speed is left). True when the speed changed. A loop that
+    // holds no more than one frame (a one-frame lesson, marks closer than a frame) shows no
+    // movement and repeats as fast as the frame can be shown again: its repeats are not
+    // counted, nor do they raise the speed. The length of the lesson (to which a loop
+    // without B runs) and the time of one frame are given in milliseconds; either unknown
+    // (-1, 0), the repeat counts.
+    bool completeRepeat(qint64 durationMs = -1, double frameMs = 0);
     int repeatsCompleted() const { return repeats_; }
     void setRepeatsCompleted(int repeats) { repeats_ = repeats; }
 

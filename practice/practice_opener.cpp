@@ -25,6 +25,11 @@ PracticeOpener::PracticeOpener(ViewerScreen& viewer, player::MediaEngineFactory 
     if (QWidget* player = viewer.player ? viewer.player->widget() : nullptr)
         player->installEventFilter(this);
     viewer.lessonPicture->setToolTip(hint());
+    retrySave_.setInterval(1000);
+    connect(&retrySave_, &QTimer::timeout, this, [this] {
+        memory_.save();
+        if (!memory_.waiting()) retrySave_.stop();
+    });
 }
 
 QString PracticeOpener::hint() {
@@ -95,6 +100,7 @@ PracticeWindow* PracticeOpener::window() const {
 }
 
 void PracticeOpener::closed() {
+    if (memory_.waiting()) retrySave_.start();
     // The viewer follows the view: the lesson it was on when it closed is selected, so that
     // Ctrl+P opens it again.
     const int row = window_ ? window_->lessonIndex() : -1;

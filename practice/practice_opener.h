@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include "player/media_engine.h"
 #include "store/practice_memory.h"
@@ -43,6 +44,8 @@ private:
     ViewerScreen& viewer_;
     player::MediaEngineFactory makeEngine_;
     store::PracticeMemory memory_;
+    // Saves what a closed view left waiting for the library's lock.
+    QTimer retrySave_;
     QPointer<PracticeWindow> window_;
 };
 

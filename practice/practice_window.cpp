@@ -50,6 +50,10 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     connect(video_, &VideoView::wheelSteps, this, [this](int steps) {
         if (!playing()) step(steps);
     });
+    connect(video_, &VideoView::zoomChanged, this, [this] {
+        scheduleSave();
+        refresh();
+    });
     connect(bar_, &ControlBar::actionRequested, this, [this](Action action) { act(action); });
     connect(bar_, &ControlBar::seekRequested, this, [this](qint64 ms) { seekTo(ms); });
     connect(bar_, &ControlBar::markMoved, this, [this](bool b, qint64 ms) {
@@ -150,6 +154,7 @@ void PracticeWindow::openLesson(int index, bool play) {
     lastShown_ = remembered.position;
     lessonNotice_.clear();
     video_->setMirrored(mirror_);
+    video_->setZoom(remembered.zoom, QPointF(remembered.zoomX, remembered.zoomY));
     video_->showFrame(QImage(), QSize());
     video_->setNotice(QString());
 
@@ -203,6 +208,9 @@ store::LessonPractice PracticeWindow::practiceNow() const {
     p.position = qMax<qint64>(0, lastShown_);
     p.playedMs = playedMsNow();
     p.loops = loop_.repeatsCompleted();
+    p.zoom = video_->zoom().factor();
+    p.zoomX = video_->zoom().centre().x();
+    p.zoomY = video_->zoom().centre().y();
     if (counts_) {
         const BeatSettings beats = counts_->settings();
         p.bpm = beats.bpm;
@@ -221,6 +229,8 @@ void PracticeWindow::saveNow() {
     if (index_ < 0 || !memory_.writable()) return;
     memory_.remember(code(), practiceNow());
     memory_.save();
+    // Another program holds the library: tried again shortly, never waited for.
+    if (memory_.waiting()) scheduleSave();
     if (const QString notice = memory_.takeNotice(); !notice.isEmpty())
         video_->notices()->pass(notice, kMemoryNoticeMs);
 }
@@ -270,7 +280,8 @@ void PracticeWindow::onEnded() {
 // One repeat of the loop done: counted (the trainer may raise the speed), then the loop's
 // start shows and, after the gap, plays.
 void PracticeWindow::repeatLoop() {
-    if (loop_.completeRepeat()) engine_->setRate(loop_.speed());
+    if (loop_.completeRepeat(engine_->duration(), engine_->frameDuration()))
+        engine_->setRate(loop_.speed());
     ended_ = false;
     if (loop_.gapSeconds() > 0) {
         engine_->pause();
@@ -469,6 +480,12 @@ void PracticeWindow::act(Action action) {
         case Action::CountIn:
             actOnCounts(PracticeCounts::Key::CountIn);
             return;
+        case Action::ZoomIn:
+        case Action::ZoomOut:
+        case Action::WholePicture:
+        case Action::Feet:
+            video_->zoomByKey(action);
+            return;
     }
     scheduleSave();
     refresh();
@@ -528,6 +545,7 @@ void PracticeWindow::refresh() {
     }
     s.fullScreen = isFullScreen();
     bar_->showState(s);
+    bar_->showZoom(video_->zoom().factor());
 }
 
 }  // namespace stepview::practice

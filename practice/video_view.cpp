@@ -61,9 +61,11 @@ void VideoView::paintEvent(QPaintEvent*) {
             painter.translate(target.left() + target.right() + 1, 0);
             painter.scale(-1, 1);
         }
-        painter.drawImage(target, frame_);
+        // The part on show, from the frame's own pixels, in one scaled draw.
+        painter.drawImage(QRectF(target), frame_, zoom_.shownIn(QSizeF(frame_.size())));
         painter.resetTransform();
     }
+    paintOverview(painter);
 
     // The overlays, never mirrored; the notices over them, at the picture's top.
     for (const Overlay& overlay : overlays_) {
@@ -73,6 +75,13 @@ void VideoView::paintEvent(QPaintEvent*) {
     }
     notices_->paint(painter, noticeArea());
     if (helpVisible_) paintHelp(painter);
+}
+
+QFont VideoView::badgeFont() const {
+    QFont made = font();
+    made.setPixelSize(qBound(14, height() / 28, 40));
+    made.setBold(true);
+    return made;
 }
 
 void VideoView::paintHelp(QPainter& painter) {
@@ -105,6 +114,12 @@ void VideoView::paintHelp(QPainter& painter) {
 
 void VideoView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // A pan, or a click in the overview, is no click on the picture.
+    if (panning_ || inOverview_) {
+        panning_ = inOverview_ = false;
+        doubleClickSeen_ = false;
+        return;
+    }
     // The release that ends a double-click is no click of its own.
     if (doubleClickSeen_) {
         doubleClickSeen_ = false;
@@ -115,18 +130,28 @@ void VideoView::mouseReleaseEvent(QMouseEvent* event) {
 
 void VideoView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    if (overviewRect().contains(event->position().toPoint())) return mousePressEvent(event);
     clickTimer_.stop();
     doubleClickSeen_ = true;
     emit doubleClicked();
 }
 
 void VideoView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // With Ctrl the wheel zooms about the point under the pointer, a step a notch.
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomWheelRest_ += event->angleDelta().y();
+        const int steps = zoomWheelRest_ / 120;
+        zoomWheelRest_ -= steps * 120;
+        if (steps == 0) return;
+        zoom_.zoomBy(steps, event->position(), placement());
+        return zoomed();
+    }
     // Notches of 120; a touchpad's small turns add up to one.
     wheelRest_ += event->angleDelta().y();
     const int steps = wheelRest_ / 120;
     wheelRest_ -= steps * 120;
     if (steps != 0) emit wheelSteps(steps);
-    event->accept();
 }
 
 }  // namespace stepview::practice

@@ -159,7 +159,8 @@ QString staleLockReason() {
 #endif
 }
 
-bool LibraryLock::lock(QString* error) {
+bool LibraryLock::lock(QString* error, int waitMs) {
+    busy_ = false;
     if (isLocked()) return true;
     const QString path = pathForWriting(kLockPath);
     if (!QFileInfo(path).dir().exists()) {
@@ -173,7 +174,7 @@ bool LibraryLock::lock(QString* error) {
         // A lock is taken over only when its holder is gone, never for its age: copying a
         // large video may take long.
         file->setStaleLockTime(0);
-        const QDeadlineTimer deadline(kLockWaitMs);
+        const QDeadlineTimer deadline(qMax(0, waitMs));
         for (;;) {
             errno = 0;
             // A lock whose process has ended is taken over by tryLock itself.
@@ -186,6 +187,7 @@ bool LibraryLock::lock(QString* error) {
             if (takenOver) continue;
             if (file->error() != QLockFile::LockFailedError || deadline.hasExpired()) {
                 const QString failure = lockFailure(*file, reason);
+                busy_ = file->error() == QLockFile::LockFailedError;
                 held().erase(path);
                 return fail(error, fileError(path, failure));
             }

@@ -30,15 +30,18 @@ public:
     LibraryLock& operator=(const LibraryLock&) = delete;
     ~LibraryLock() { unlock(); }
 
-    // Takes the lock, waiting up to kLockWaitMs while another program holds it. Within one
-    // program the lock nests: a holder may lock again (a RecordFile inside a longer
-    // operation). False, with a message naming the lock file, when it cannot be had.
-    bool lock(QString* error);
+    // Takes the lock, waiting up to waitMs while another program holds it (0: not at all).
+    // Within one program the lock nests: a holder may lock again (a RecordFile inside a
+    // longer operation). False, with a message naming the lock file, when it cannot be had;
+    // busy() then tells whether another program holds it, so that a later try may succeed.
+    bool lock(QString* error, int waitMs = kLockWaitMs);
+    bool busy() const { return busy_; }
     void unlock();
     bool isLocked() const { return !hostPath_.isEmpty(); }
 
 private:
     QString hostPath_;
+    bool busy_ = false;
 };
 
 }  // namespace stepview::store

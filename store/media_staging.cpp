@@ -115,33 +115,48 @@ QFile& StagedMedia::file() {
     return *file_;
 }
 
-bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing) {
+bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing,
+                           CopyFault* fault) {
+    const auto failed = [&](CopyFault why, const QString& message) {
+        if (fault) *fault = why;
+        return fail(error, message);
+    };
+    if (fault) *fault = CopyFault::None;
     QFile from(source);
     if (!QFileInfo(source).isFile()) {
-        return fail(error, fileError(source, QStringLiteral("not a plain file")));
+        return failed(CopyFault::Source, fileError(source, QStringLiteral("not a plain file")));
     }
     if (!from.open(QIODevice::ReadOnly)) {
-        return fail(error, fileError(source, QStringLiteral("cannot read: ") + from.errorString()));
+        return failed(CopyFault::Source,
+                      fileError(source, QStringLiteral("cannot read: ") + from.errorString()));
     }
-    if (!create(error)) return false;
+    if (!create(error)) {
+        if (fault) *fault = CopyFault::Library;
+        return false;
+    }
     QByteArray piece;
     for (;;) {
         if (keepGoing && !keepGoing()) {
             discard();
-            return fail(error, fileError(source, QStringLiteral("copy stopped")));
+            return failed(CopyFault::Stopped, fileError(source, QStringLiteral("copy stopped")));
         }
         piece = from.read(kCopyPiece);
         if (from.error() != QFileDevice::NoError) {
             const QString reason = from.errorString();
             discard();
-            return fail(error, fileError(source, QStringLiteral("cannot read: ") + reason));
+            return failed(CopyFault::Source,
+                          fileError(source, QStringLiteral("cannot read: ") + reason));
         }
         if (piece.isEmpty()) break;
+        errno = 0;
         if (!writeWhole(*file_, piece)) {
-            const QString reason = file_->errorString();
+            // The media folder is at fault (a full disk), never the file read. The system's
+            // reason where it gave one: a buffered write may leave the file's own unset.
+            const QString reason =
+                errno != 0 ? systemReason(errno) : plainReason(file_->errorString());
             discard();
-            return fail(error, fileError(hostPath_.isEmpty() ? source : mediaFolderHost(),
-                                         QStringLiteral("cannot write: ") + reason));
+            return failed(CopyFault::Library,
+                          fileError(mediaFolderHost(), QStringLiteral("cannot write: ") + reason));
         }
     }
     return true;
@@ -149,8 +164,9 @@ bool StagedMedia::copyFrom(const QString& source, QString* error, const KeepGoin
 
 bool StagedMedia::finish(QString* error) {
     if (!file_ || !file_->isOpen()) return fail(error, QStringLiteral("no temporary media file"));
+    errno = 0;
     if (!file_->flush()) {
-        const QString reason = file_->errorString();
+        const QString reason = errno != 0 ? systemReason(errno) : plainReason(file_->errorString());
         const QString folder = mediaFolderHost();
         discard();
         return fail(error, fileError(folder, QStringLiteral("cannot write: ") + reason));

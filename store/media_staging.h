@@ -35,6 +35,10 @@ private:
 // Called between pieces of a long copy; returning false stops it.
 using KeepGoing = std::function<bool()>;
 
+// What made a copy into the media folder fail: the file copied (it cannot be read), the media
+// folder (it cannot be written: a full disk, no rights), or a request to stop.
+enum class CopyFault { None, Source, Library, Stopped };
+
 class StagedMedia {
 public:
     StagedMedia();
@@ -46,8 +50,10 @@ public:
     bool create(QString* error);
     // The open file, for a writer of its own (a picture converted to JPEG).
     QFile& file();
-    // Creates the temporary file and copies source into it a piece at a time.
-    bool copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing = {});
+    // Creates the temporary file and copies source into it a piece at a time. On failure,
+    // *fault (where given) says which side failed; the message names that side's file.
+    bool copyFrom(const QString& source, QString* error, const KeepGoing& keepGoing = {},
+                  CopyFault* fault = nullptr);
     // Ends the writing: the content is handed to the system, which starts writing it to
     // disk; the file stays open until sync().
     bool finish(QString* error);

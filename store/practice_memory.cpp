@@ -14,12 +14,60 @@
 #include "store/file_ops.h"
 #include "store/host_path.h"
 #include "store/library_lock.h"
+#include "store/library_paths.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#endif
 
 namespace stepview::store {
 
 namespace {
 
 const QString kLessonsKey = QStringLiteral("lessons");
+const QString kVideoKey = QStringLiteral("video");
+
+// What stands at path, the name itself looked at (a link is not followed).
+enum class Entry { Missing, File, Link, Other };
+Entry entryAt(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return Entry::Missing;
+    if (S_ISLNK(info.st_mode)) return Entry::Link;
+    return S_ISREG(info.st_mode) ? Entry::File : Entry::Other;
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isShortcut() || info.isJunction()) return Entry::Link;
+    if (!info.exists()) return Entry::Missing;
+    return info.isFile() ? Entry::File : Entry::Other;
+#endif
+}
+
+// Why what stands at path is no file to read or replace; empty for a plain file or none.
+QString notAFile(const QString& path) {
+    switch (entryAt(path)) {
+        case Entry::Link:
+            return fileError(path, QStringLiteral("a link, which is never followed"));
+        case Entry::Other:
+            return fileError(path, QStringLiteral("not a regular file"));
+        case Entry::Missing:
+        case Entry::File:
+            break;
+    }
+    return {};
+}
+
+// Renames from to to (the name itself, a link not followed), never over anything.
+bool renameEntry(const QString& from, const QString& to) {
+    if (entryAt(to) != Entry::Missing) return false;
+#ifdef Q_OS_UNIX
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    return QDir().rename(from, to);
+#endif
+}
 
 // What reading the file found.
 struct ReadFile {
@@ -31,9 +79,10 @@ struct ReadFile {
 ReadFile readFile() {
     ReadFile result;
     const QString path = platform::findPath(kPracticePath);
-    if (!QFileInfo::exists(path)) return result;
+    if (entryAt(path) == Entry::Missing) return result;
     result.outcome = ReadFile::Outcome::Unreadable;
-    if (!checkLibraryFile(path, &result.error)) return result;
+    result.error = notAFile(path);
+    if (!result.error.isEmpty() || !checkLibraryFile(path, &result.error)) return result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = fileError(path, QStringLiteral("cannot read: ") + file.errorString());
@@ -61,26 +110,30 @@ ReadFile readFile() {
     return result;
 }
 
+// Replaces the file, which must be a plain file or none: never through a link, so never
+// outside the library's folder.
 bool writeFile(const QJsonObject& lessons, QString* error) {
     QJsonObject top;
     top.insert(kLessonsKey, lessons);
-    return replaceFileContent(pathForWriting(kPracticePath),
-                              QJsonDocument(top).toJson(QJsonDocument::Indented), error);
+    const QString path = platform::findPath(kPracticePath);
+    const QString target = entryAt(path) == Entry::Missing ? pathForWriting(kPracticePath) : path;
+    if (const QString why = notAFile(target); !why.isEmpty()) return fail(error, why);
+    return replaceFileContent(target, QJsonDocument(top).toJson(QJsonDocument::Indented), error);
 }
 
 // Renames the unreadable file to a name of its own beside it ("practice.json.bad", or with
 // a number where that is taken), never over another file.
 bool setAside(QString* error) {
     const QString path = platform::findPath(kPracticePath);
-    if (!QFileInfo::exists(path)) return true;
+    if (entryAt(path) == Entry::Missing) return true;
     QString target = path + QStringLiteral(".bad");
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    for (int n = 2; entryAt(target) != Entry::Missing; ++n)
         target = path + QStringLiteral(".bad%1").arg(n);
-    QFile file(path);
-    if (!file.rename(target)) {
-        return fail(error,
-                    fileError(path, QStringLiteral("cannot set the unreadable file aside: ") +
-                                        file.errorString()));
+    if (!renameEntry(path, target)) {
+        const QString reason = systemReason(errno);
+        return fail(
+            error,
+            fileError(path, QStringLiteral("cannot set the unreadable file aside: ") + reason));
     }
     return true;
 }
@@ -124,6 +177,12 @@ LessonPractice practiceFromJson(const QJsonObject& entry) {
     p.one = readMark(entry, QStringLiteral("one"));
     p.counts = readBool(entry, QStringLiteral("counts"), true);
     p.countIn = readBool(entry, QStringLiteral("countIn"), false);
+    const double zoom = readNumber(entry, QStringLiteral("zoom"), 1.0);
+    if (zoom >= 1 && zoom <= 8) p.zoom = zoom;
+    const double zoomX = readNumber(entry, QStringLiteral("zoomX"), 0.5);
+    const double zoomY = readNumber(entry, QStringLiteral("zoomY"), 0.5);
+    if (zoomX >= 0 && zoomX <= 1) p.zoomX = zoomX;
+    if (zoomY >= 0 && zoomY <= 1) p.zoomY = zoomY;
     return p;
 }
 
@@ -142,19 +201,33 @@ QJsonObject practiceToJson(const LessonPractice& p, QJsonObject entry) {
     entry.insert(QStringLiteral("one"), double(p.one));
     entry.insert(QStringLiteral("counts"), p.counts);
     entry.insert(QStringLiteral("countIn"), p.countIn);
+    entry.insert(QStringLiteral("zoom"), p.zoom);
+    entry.insert(QStringLiteral("zoomX"), p.zoomX);
+    entry.insert(QStringLiteral("zoomY"), p.zoomY);
     return entry;
 }
 
 void PracticeMemory::load() {
+    // Lessons still waiting for the lock stay, to be written by the next save.
+    QHash<QString, QJsonObject> waiting;
+    for (const QString& code : std::as_const(unsaved_)) waiting.insert(code, entries_.value(code));
+    const QHash<QString, Video> videos = videos_;
+    // A memory that could not be kept is tried again.
+    writable_ = true;
     entries_.clear();
-    unsaved_.clear();
+    videos_.clear();
+    onDisk_.clear();
+    forsaken_.clear();
     const ReadFile read = readFile();
-    if (read.outcome == ReadFile::Outcome::Unreadable) {
+    if (read.outcome == ReadFile::Outcome::Unreadable)
         notice_ = read.error + QStringLiteral("; practice settings start afresh");
-        return;
-    }
     for (auto it = read.lessons.begin(); it != read.lessons.end(); ++it) {
         if (it.value().isObject()) entries_.insert(it.key(), it.value().toObject());
+        onDisk_.insert(it.key());
+    }
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        entries_.insert(it.key(), it.value());
+        if (videos.contains(it.key())) videos_.insert(it.key(), videos.value(it.key()));
     }
 }
 
@@ -164,12 +237,40 @@ QString PracticeMemory::takeNotice() {
     return notice;
 }
 
-LessonPractice PracticeMemory::lesson(const QString& code) const {
+PracticeMemory::Video PracticeMemory::videoOf(const QString& code) {
+    const QString windowsPath = mediaPath(code, QStringLiteral(".mpg"));
+    if (windowsPath.isEmpty()) return {};
+    const QFileInfo info(platform::findPath(windowsPath));
+    if (!info.isFile()) return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+PracticeMemory::Video PracticeMemory::noted(const QString& code) {
+    auto found = videos_.find(code);
+    if (found == videos_.end()) found = videos_.insert(code, videoOf(code));
+    return found.value();
+}
+
+LessonPractice PracticeMemory::lesson(const QString& code) {
+    const Video video = noted(code);
+    const QJsonObject stamp = entries_.value(code).value(kVideoKey).toObject();
+    // Another video's entry under this code: a lesson that was removed and added again.
+    if (!stamp.isEmpty() && video.size >= 0 &&
+        (stamp.value(QStringLiteral("size")).toDouble(-1) != double(video.size) ||
+         stamp.value(QStringLiteral("modified")).toDouble(-1) != double(video.modified))) {
+        entries_.remove(code);
+    }
     return practiceFromJson(entries_.value(code));
 }
 
 void PracticeMemory::remember(const QString& code, const LessonPractice& practice) {
+    if (forsaken_.contains(code)) return;
     QJsonObject entry = practiceToJson(practice, entries_.value(code));
+    const Video video = noted(code);
+    if (video.size >= 0) {
+        entry.insert(kVideoKey, QJsonObject{{QStringLiteral("size"), double(video.size)},
+                                            {QStringLiteral("modified"), double(video.modified)}});
+    }
     if (entries_.contains(code) && entries_.value(code) == entry) return;
     entries_.insert(code, entry);
     unsaved_.insert(code);
@@ -181,21 +282,62 @@ bool PracticeMemory::save(QString* error) {
     QString why;
     const auto failed = [&] {
         writable_ = false;
+        waiting_ = false;
         notice_ = QStringLiteral("Practice settings cannot be kept: ") + why;
         return fail(error, why);
     };
     LibraryLock lock;
-    if (!lock.lock(&why)) return failed();
+    // Never waited for: the caller tries again later.
+    if (!lock.lock(&why, 0)) {
+        if (!lock.busy()) return failed();
+        if (!waiting_) {
+            notice_ = QStringLiteral("Practice settings not saved yet: ") +
+                      fileError(pathForWriting(kPracticePath),
+                                QStringLiteral("the library is locked by another program; "
+                                               "they are saved once it is free"));
+        }
+        waiting_ = true;
+        return fail(error, why);
+    }
+    waiting_ = false;
     ReadFile read = readFile();
-    if (read.outcome == ReadFile::Outcome::Unreadable) {
+    const bool readable = read.outcome != ReadFile::Outcome::Unreadable;
+    if (!readable) {
         // Set aside, whether it was so when loaded or has become so since.
         if (!setAside(&why)) return failed();
         read.lessons = {};
     }
-    for (const QString& code : std::as_const(unsaved_))
+    QStringList written;
+    QStringList removed;
+    for (const QString& code : std::as_const(unsaved_)) {
+        // Removed since the lesson was opened: its entry went, or its video did (or is
+        // another one now).
+        if ((readable && onDisk_.contains(code) && !read.lessons.contains(code)) ||
+            noted(code) != videoOf(code) || forsaken_.contains(code)) {
+            removed << code;
+            continue;
+        }
         read.lessons.insert(code, entries_.value(code));
+        written << code;
+    }
+    for (const QString& code : std::as_const(removed)) {
+        unsaved_.remove(code);
+        forsaken_.insert(code);
+        entries_.remove(code);
+        onDisk_.remove(code);
+    }
+    if (!removed.isEmpty()) {
+        notice_ = QStringLiteral(
+                      "Practice settings of %1 are no longer kept: removed from the "
+                      "library, or its video replaced, since it was opened")
+                      .arg(removed.join(QStringLiteral(", ")));
+    }
+    if (written.isEmpty() && readable) return true;
     if (!writeFile(read.lessons, &why)) return failed();
-    unsaved_.clear();
+    for (const QString& code : std::as_const(written)) {
+        unsaved_.remove(code);
+        onDisk_.insert(code);
+    }
     return true;
 }
 

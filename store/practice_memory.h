@@ -12,8 +12,13 @@
 //   {"lessons": {"B-12": {"speed": 0.75, "mirror": true, "a": 1200, "b": 3400, ...}}}
 //
 // Each lesson's object keeps the keys this program does not know, so that a field added
-// later survives a write by an older program. The file is replaced crash-safely under the
-// library lock.
+// later survives a write by an older program. An entry also names the lesson's video as it
+// was when the lesson was opened ("video": {"size": bytes, "modified": ms}): an entry of
+// another video of the same code (a lesson removed and added again) is not this lesson's.
+// An entry without it (an older file's) is taken as the lesson's. The file is replaced
+// crash-safely under the library lock; it is never reached through a link: a link, a
+// folder or anything else that is not a plain file in its place is set aside as a garbled
+// file is.
 namespace stepview::store {
 
 inline const QString kPracticePath = QStringLiteral("c:\\cvglim\\wd\\practice.json");
@@ -38,6 +43,11 @@ struct LessonPractice {
     qint64 one = -1;
     bool counts = true;
     bool countIn = false;
+    // The zoom (1 to 8) and the frame's point at the centre of what is on show, as shares of
+    // the frame's width and height (0 to 1).
+    double zoom = 1.0;
+    double zoomX = 0.5;
+    double zoomY = 0.5;
 
     bool operator==(const LessonPractice&) const = default;
 };
@@ -53,29 +63,52 @@ class PracticeMemory {
 public:
     // Reads the file. A missing file is an empty memory. A file that cannot be read or is
     // not the memory's JSON is an empty memory too, with a one-line notice (notice()); it is
-    // set aside (renamed, never overwritten) before the first write.
+    // set aside (renamed, never overwritten) before the first write. Lessons still waiting
+    // to be saved stay; a memory that could not be kept is tried again.
     void load();
     // One line for the user, once: why the file was not read, or why nothing can be
     // remembered. Empty when there is nothing to say (or it has been taken).
     QString takeNotice();
 
-    LessonPractice lesson(const QString& code) const;
+    // The lesson's settings, and its video noted as it is now: what is saved for the lesson
+    // later belongs to that video. An entry of another video of the same code gives the
+    // defaults.
+    LessonPractice lesson(const QString& code);
     // Stores the lesson's entry in memory; save() writes it.
     void remember(const QString& code, const LessonPractice& practice);
     bool hasUnsaved() const { return !unsaved_.isEmpty(); }
 
     // Writes the lessons remembered since the last save into the file, under the library
-    // lock: the file is read again and only those lessons' entries replaced, so that what
-    // another program wrote or removed meanwhile stays. False, with the reason, when it
-    // cannot be written; the first such failure also leaves a notice, and no later save is
-    // tried (nothing more is remembered while this memory lives).
+    // lock, which it never waits for: the file is read again and only those lessons'
+    // entries replaced, so that what another program wrote or removed meanwhile stays. An
+    // entry removed since (its lesson deleted), or whose lesson's video is gone or another
+    // since the lesson was opened, is not written back, and that lesson is remembered no
+    // more (with a notice). False, with the reason, when it cannot be written:
+    // - while another program holds the lock, the lessons wait (waiting()) for a later save,
+    //   with a notice the first time;
+    // - any other failure leaves a notice, and no later save is tried until the next
+    //   load().
     bool save(QString* error = nullptr);
     bool writable() const { return writable_; }
+    bool waiting() const { return waiting_; }
 
 private:
+    // A lesson's video as it stands: its size and modification time; -1 for none.
+    struct Video {
+        qint64 size = -1;
+        qint64 modified = -1;
+        bool operator==(const Video&) const = default;
+    };
+    static Video videoOf(const QString& code);
+    Video noted(const QString& code);
+
     QHash<QString, QJsonObject> entries_;
     QSet<QString> unsaved_;
+    QHash<QString, Video> videos_;  // noted when the lesson was opened
+    QSet<QString> onDisk_;          // entries the file held when last read or written
+    QSet<QString> forsaken_;        // lessons removed since they were opened
     bool writable_ = true;
+    bool waiting_ = false;
     QString notice_;
 };
 

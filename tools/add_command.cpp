@@ -43,13 +43,20 @@ int addCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
         missing.load(err);
         return kExitRefused;
     }
+    if (!repairLeftovers(err)) return kExitRefused;
 
     // The media are checked and copied before the lock is taken: a large video keeps no other
     // writer waiting.
     media::MediaProbe probe;
     LessonIntake intake(probe);
     QString error;
-    if (!intake.prepare(source, true, &error) || !intake.sync(&error)) {
+    if (!intake.prepare(source, true, &error, [] { return !stopRequested(); })) {
+        if (intake.fault() == IntakeFault::Stopped)
+            error = QStringLiteral("add stopped; nothing added");
+        err << "stepview-library: " << error << '\n';
+        return kExitRefused;
+    }
+    if (!intake.sync(&error)) {
         err << "stepview-library: " << error << '\n';
         return kExitRefused;
     }

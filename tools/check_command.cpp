@@ -74,7 +74,11 @@ void checkMedia(const FolderListing& media, media::MediaProbe* probe, int slot, 
                       : !picture.isJpeg          ? QStringLiteral("not a JPEG")
                                                  : QString();
         } else {
-            problem = probe->probeVideo(found).problem;
+            // Ctrl+C ends the check at once, also while a video is looked at.
+            const media::VideoFacts facts =
+                probe->probeVideo(found, [] { return !stopRequested(); });
+            if (facts.stopped) return;
+            problem = facts.problem;
         }
         if (!problem.isEmpty())
             problems << fileError(found, lesson + QStringLiteral(": ") + problem);
@@ -201,6 +205,10 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         } else {
             codes << code;
             checkMedia(media, probe.get(), slot, code, problems);
+            if (stopRequested()) {
+                err << "stepview-library: check stopped before the end; nothing reported\n";
+                return kExitRefused;
+            }
         }
     }
     if (!hasHomeLesson) {

@@ -57,17 +57,6 @@ bool parseOptions(const QStringList& arguments, ImportOptions* options, QTextStr
     return true;
 }
 
-// A free code for a taken one: the code with "-2", "-3", ..., cut where it would not fit.
-QString freeCode(const QString& code, const std::function<bool(const QString&)>& taken) {
-    const int width = spanOf(Field::Code).width;
-    for (int n = 2; n < 10000; ++n) {
-        const QString suffix = QStringLiteral("-%1").arg(n);
-        const QString candidate = code.left(width - suffix.size()).trimmed() + suffix;
-        if (!taken(candidate)) return candidate;
-    }
-    return {};
-}
-
 // The progress bar, on a terminal only, on the error stream so that the report stays clean.
 class Progress {
 public:
@@ -130,6 +119,8 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     // batch is looked at again.
     IndexImage known;
     if (!known.load(err)) return kExitRefused;
+    // A dry run changes nothing, leftovers included.
+    if (!options.dryRun && !repairLeftovers(err)) return kExitRefused;
 
     QStringList problems;
     const QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
@@ -192,6 +183,10 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             }
             ImportItem item = items[n];
             progress.show(n, item.shownName);
+            if (!item.refusal.isEmpty()) {
+                skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, item.refusal));
+                continue;
+            }
             if (const QString problem = codeProblem(item.code); !problem.isEmpty()) {
                 skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, problem));
                 continue;
@@ -213,29 +208,32 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             QString problem;
             if (!intake->prepare(source, !options.dryRun, &problem,
                                  [] { return !stopRequested(); })) {
-                if (stopRequested()) {
-                    stoppedAt = n;
-                    break;
-                }
                 // A file that is no video is skipped; a library that cannot be written stops
                 // all.
-                const QString videoPrefix =
-                    QDir::toNativeSeparators(item.file) + QStringLiteral(": ");
-                const QString picturePrefix =
-                    QDir::toNativeSeparators(item.picture) + QStringLiteral(": ");
-                if (problem.startsWith(videoPrefix)) {
-                    skip(n, QStringLiteral("skipped %1: %2")
-                                .arg(item.shownName, problem.mid(videoPrefix.size())));
-                    continue;
+                const QString prefix =
+                    QDir::toNativeSeparators(intake->fault() == IntakeFault::Picture ? item.picture
+                                                                                     : item.file) +
+                    QStringLiteral(": ");
+                const QString reason =
+                    problem.startsWith(prefix) ? problem.mid(prefix.size()) : problem;
+                switch (intake->fault()) {
+                    case IntakeFault::Stopped:
+                        stoppedAt = n;
+                        break;
+                    case IntakeFault::Video:
+                        skip(n, QStringLiteral("skipped %1: %2").arg(item.shownName, reason));
+                        continue;
+                    case IntakeFault::Picture:
+                        skip(n,
+                             QStringLiteral("skipped %1: the picture %2: %3")
+                                 .arg(item.shownName, QFileInfo(item.picture).fileName(), reason));
+                        continue;
+                    case IntakeFault::None:
+                    case IntakeFault::Library:
+                        error(problem);
+                        stop = true;
+                        break;
                 }
-                if (!item.picture.isEmpty() && problem.startsWith(picturePrefix)) {
-                    skip(n, QStringLiteral("skipped %1: the picture %2: %3")
-                                .arg(item.shownName, QFileInfo(item.picture).fileName(),
-                                     problem.mid(picturePrefix.size())));
-                    continue;
-                }
-                error(problem);
-                stop = true;
                 break;
             }
             if (options.dryRun) {
@@ -248,7 +246,8 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                     break;
                 }
                 takenCodes.insert(item.code.toCaseFolded());
-                report(QStringLiteral("would add %1 %2").arg(item.code, item.description));
+                report(
+                    QStringLiteral("would add %1 %2").arg(shownCode(item.code), item.description));
                 ++added;
                 continue;
             }
@@ -299,7 +298,7 @@ int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                 }
                 takenCodes.insert(code.toCaseFolded());
                 entries.append({pending.intake.get(), openSlots[entries.size()]});
-                pending.line = QStringLiteral("added %1 %2").arg(code, item.description);
+                pending.line = QStringLiteral("added %1 %2").arg(shownCode(code), item.description);
             }
             if (!enterLessons(index, entries, &problem)) {
                 for (const Pending& pending : batch) {

@@ -112,6 +112,12 @@ QSet<QString> IndexImage::foldedCodes() const {
     return codes;
 }
 
+bool repairLeftovers(QTextStream& err) {
+    IndexImage index;
+    store::LibraryLock lock;
+    return index.lockAndLoad(lock, err);
+}
+
 bool IndexImage::load(QTextStream& err) {
     QString error;
     if (load(&error)) return true;

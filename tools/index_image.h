@@ -51,4 +51,10 @@ private:
     QByteArray bytes_;
 };
 
+// Takes the lock and repairs what a stopped writer left, as lockAndLoad() does: for every
+// command that changes the library, before it does anything else, so that leftovers go even
+// when the command then changes nothing. A missing index or a lock that cannot be had is
+// reported on err as lockAndLoad() reports it.
+bool repairLeftovers(QTextStream& err);
+
 }  // namespace stepview::tools

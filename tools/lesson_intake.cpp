@@ -84,32 +84,47 @@ QString descriptionProblem(const QString& description) {
     return {};
 }
 
+bool LessonIntake::refused(IntakeFault fault, QString* error, const QString& message) {
+    fault_ = fault;
+    picture_.discard();
+    video_.discard();
+    return fail(error, message);
+}
+
 bool LessonIntake::prepare(const LessonSource& source, bool stage, QString* error,
                            const KeepGoing& keepGoing) {
     source_ = source;
+    fault_ = IntakeFault::None;
     picture_.discard();
     video_.discard();
     frame_ = QImage();
     frameProblem_.clear();
     // A video staged with no picture is decoded once for its check and its frame together.
     if (stage && source.picture.isEmpty()) {
-        videoFacts_ = probe_.probeVideoWithFrame(source.video, &frame_, &frameProblem_);
+        videoFacts_ = probe_.probeVideoWithFrame(source.video, &frame_, &frameProblem_, keepGoing);
     } else {
-        videoFacts_ = probe_.probeVideo(source.video);
+        videoFacts_ = probe_.probeVideo(source.video, keepGoing);
+    }
+    if (videoFacts_.stopped) {
+        return refused(IntakeFault::Stopped, error, fileError(source.video, videoFacts_.problem));
     }
     if (!videoFacts_.problem.isEmpty())
-        return fail(error, fileError(source.video, videoFacts_.problem));
+        return refused(IntakeFault::Video, error, fileError(source.video, videoFacts_.problem));
     if (!source.picture.isEmpty()) {
         const media::PictureFacts picture = media::probePicture(source.picture);
         if (!picture.problem.isEmpty())
-            return fail(error, fileError(source.picture, picture.problem));
+            return refused(IntakeFault::Picture, error, fileError(source.picture, picture.problem));
     }
     if (!stage) return true;
     if (!stagePicture(error)) return false;
-    if (!video_.copyFrom(source.video, error, keepGoing) || !video_.finish(error)) {
-        picture_.discard();
-        return false;
+    CopyFault copyFault = CopyFault::None;
+    if (!video_.copyFrom(source.video, error, keepGoing, &copyFault)) {
+        return refused(copyFault == CopyFault::Source    ? IntakeFault::Video
+                       : copyFault == CopyFault::Stopped ? IntakeFault::Stopped
+                                                         : IntakeFault::Library,
+                       nullptr, {});
     }
+    if (!video_.finish(error)) return refused(IntakeFault::Library, nullptr, {});
     passed(IntakeStep::Staged);
     return true;
 }
@@ -118,25 +133,38 @@ bool LessonIntake::stagePicture(QString* error) {
     QImage image;
     if (!source_.picture.isEmpty()) {
         const media::PictureFacts facts = media::probePicture(source_.picture, &image);
-        if (!facts.problem.isEmpty()) return fail(error, fileError(source_.picture, facts.problem));
-        if (facts.isJpeg)
-            return picture_.copyFrom(source_.picture, error) && picture_.finish(error);
+        if (!facts.problem.isEmpty()) {
+            return refused(IntakeFault::Picture, error, fileError(source_.picture, facts.problem));
+        }
+        if (facts.isJpeg) {
+            CopyFault copyFault = CopyFault::None;
+            if (picture_.copyFrom(source_.picture, error, {}, &copyFault) &&
+                picture_.finish(error)) {
+                return true;
+            }
+            return refused(
+                copyFault == CopyFault::Source ? IntakeFault::Picture : IntakeFault::Library,
+                nullptr, {});
+        }
     } else {
         image = std::exchange(frame_, QImage());
         if (image.isNull()) {
-            return fail(error, fileError(source_.video, QStringLiteral("no picture can be made "
-                                                                       "from it: ") +
-                                                            frameProblem_));
+            return refused(IntakeFault::Video, error,
+                           fileError(source_.video, QStringLiteral("no picture can be made "
+                                                                   "from it: ") +
+                                                        frameProblem_));
         }
     }
-    if (!picture_.create(error)) return false;
+    if (!picture_.create(error)) return refused(IntakeFault::Library, nullptr, {});
+    // The folder is taken before the file is discarded, which clears its name.
+    const QString folder = QFileInfo(picture_.hostPath()).absolutePath();
     if (!opaque(image).save(&picture_.file(), "JPEG", 90)) {
-        const QString reason = picture_.file().errorString();
-        picture_.discard();
-        return fail(error, fileError(QFileInfo(picture_.hostPath()).absolutePath(),
-                                     QStringLiteral("cannot write the picture: ") + reason));
+        return refused(IntakeFault::Library, error,
+                       fileError(folder, QStringLiteral("cannot write the picture: ") +
+                                             plainReason(picture_.file().errorString())));
     }
-    return picture_.finish(error);
+    if (!picture_.finish(error)) return refused(IntakeFault::Library, nullptr, {});
+    return true;
 }
 
 bool LessonIntake::sync(QString* error) {

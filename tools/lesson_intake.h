@@ -37,6 +37,11 @@ struct LessonSource {
     QString video;
 };
 
+// What a failed prepare() was refused for: the video or the picture given (the lesson is
+// left out, the next goes on), the library's media folder (nothing more can go in), or a
+// request to stop.
+enum class IntakeFault { None, Video, Picture, Library, Stopped };
+
 class LessonIntake {
 public:
     explicit LessonIntake(media::MediaProbe& probe) : probe_(probe) {}
@@ -44,7 +49,9 @@ public:
     // Checks the media: the video must hold a video stream GStreamer can decode, the picture
     // must be one Qt reads. With stage set, they are then written to temporary files in the
     // media folder: a JPEG and the video as they are, another picture (or a frame at a third
-    // of the video when there is none) as a JPEG. False with a message naming the file.
+    // of the video when there is none) as a JPEG. False with a message naming the file, and
+    // fault() saying whose it is. keepGoing is asked while the media are read and copied;
+    // false stops the work within a fraction of a second.
     bool prepare(const LessonSource& source, bool stage, QString* error,
                  const store::KeepGoing& keepGoing = {});
 
@@ -60,6 +67,7 @@ public:
     // Another code for the lesson prepared (a free one, where its own was taken meanwhile).
     void setCode(const QString& code) { source_.code = code; }
 
+    IntakeFault fault() const { return fault_; }
     const media::VideoFacts& video() const { return videoFacts_; }
     const LessonSource& source() const { return source_; }
 
@@ -73,6 +81,7 @@ public:
 
 private:
     bool stagePicture(QString* error);
+    bool refused(IntakeFault fault, QString* error, const QString& message);
 
     media::MediaProbe& probe_;
     LessonSource source_;
@@ -80,6 +89,7 @@ private:
     // The frame that becomes the picture of a lesson given none, until it is staged.
     QImage frame_;
     QString frameProblem_;
+    IntakeFault fault_ = IntakeFault::None;
     store::StagedMedia picture_;
     store::StagedMedia video_;
 };

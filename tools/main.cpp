@@ -1,11 +1,17 @@
 // stepview-library: sets up and inspects the StepView lesson library (index and media).
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
 
+#include "store/host_names.h"
 #include "tools/library_commands.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -58,6 +64,31 @@ private:
     bool decided_ = false;
 };
 
+// The arguments as Qt decodes them, but a file named by bytes that are not valid UTF-8 (which
+// Qt cannot hold) as a link of a name it can hold, so that the file is found.
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int n = 1; n < argc; ++n) {
+        const QByteArray native(argv[n]);
+        QString argument = QFile::decodeName(native);
+#ifdef Q_OS_UNIX
+        struct stat facts {};
+        if (!stepview::store::isDecodable(native) && ::lstat(native.constData(), &facts) == 0) {
+            const QByteArray name = native.mid(native.lastIndexOf('/') + 1);
+            // The link lies elsewhere: it leads to the file from the root.
+            const QByteArray absolute = native.startsWith('/')
+                                            ? native
+                                            : QFile::encodeName(QDir::currentPath()) + '/' + native;
+            const QString link =
+                stepview::store::linkTo(absolute, stepview::store::shownName(name), nullptr);
+            if (!link.isEmpty()) argument = link;
+        }
+#endif
+        arguments << argument;
+    }
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +100,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     NamedErrors errors;
     QTextStream err(&errors);
-    const QStringList arguments = app.arguments().mid(1);
+    const QStringList arguments = argumentsOf(argc, argv);
     int code = 0;
     if (arguments == QStringList{QStringLiteral("--version")}) {
         out << "stepview-library " << STEPVIEW_VERSION << '\n';

@@ -21,4 +21,10 @@ inline QString printable(const QString& text) {
     return shown;
 }
 
+// A lesson's code as a report line names it: in quotes when it holds a blank, so that
+// where the code ends and the description begins can be read.
+inline QString shownCode(const QString& code) {
+    return code.contains(u' ') ? u'"' + code + u'"' : code;
+}
+
 }  // namespace stepview::tools

@@ -21,7 +21,7 @@ int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     }
     // A missing index is reported as the other commands report it, not created.
     IndexImage index;
-    if (!index.load(err)) return kExitRefused;
+    if (!index.load(err) || !repairLeftovers(err)) return kExitRefused;
 
     const DeletionResult result = store::deleteLesson(code);
     if (result.outcome != DeletionResult::Outcome::Deleted) {

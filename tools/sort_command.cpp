@@ -11,7 +11,7 @@ int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     }
     // A missing index is reported as the other commands report it, not created.
     IndexImage index;
-    if (!index.load(err)) return kExitRefused;
+    if (!index.load(err) || !repairLeftovers(err)) return kExitRefused;
     const store::RebuildResult result = store::rebuildIndex();
     if (!result.ok) {
         err << result.error << '\n';

@@ -1,5 +1,6 @@
 // CPU of the practice view while a lesson plays full screen, printed only: the process's user
-// and system time (all threads) per second of play, at 1.0x and at 0.5x, against mpv
+// and system time (all threads) per second of play, at 1.0x and at 0.5x, at 1.0x zoomed in
+// 4x (the overview showing), against mpv
 // (--vo=x11 --fs --ao=null) playing the same file in the same run, in alternating rounds.
 // Each play is measured after 3 s of warm-up (the control bar has hidden by then), over the
 // same length of time. mpv comes from the benchmarks' package group: bash scripts/setup.sh bench
@@ -60,8 +61,9 @@ public:
            player::MediaEngineFactory makeEngine, int seconds)
         : app_(app), library_(library), makeEngine_(std::move(makeEngine)), seconds_(seconds) {}
 
-    // The practice view, full screen, playing the lesson at speed.
-    Play ours(const QString& code, double speed) {
+    // The practice view, full screen, playing the lesson at speed, zoomed in by zoomSteps
+    // steps of 2^(1/4).
+    Play ours(const QString& code, double speed, int zoomSteps = 0) {
         Play play;
         library_.forgetPractice();
         store::PracticeMemory memory;
@@ -71,6 +73,7 @@ public:
         if (!QTest::qWaitForWindowExposed(view)) std::fprintf(stderr, "the view is not shown\n");
         view->act(practice::Action::FullScreen);
         while (view->loop().speed() > speed + 1e-9) view->act(practice::Action::Slower);
+        for (int i = 0; i < zoomSteps; ++i) view->act(practice::Action::ZoomIn);
         practice::VideoView* video = view->videoView();
         const int screenWidth = view->screen()->size().width();
         if (!bench::runUntil([&] { return view->isFullScreen() && video->width() == screenWidth; },
@@ -216,9 +219,10 @@ int main(int argc, char** argv) {
     // One untimed play first: GStreamer's start-up falls outside the figures.
     runner.ours(lessons.front().first, 1.0);
     for (const auto& [code, size] : lessons) {
-        std::vector<Play> ours1, ours05, theirs;
+        std::vector<Play> ours1, ours05, zoomed4, theirs;
         for (int round = 0; round < rounds; ++round) {
             ours1.push_back(runner.ours(code, 1.0));
+            zoomed4.push_back(runner.ours(code, 1.0, 8));
             if (!mpv.isEmpty()) theirs.push_back(runner.mpv(mpv, library.lessonFile(code)));
             ours05.push_back(runner.ours(code, 0.5));
         }
@@ -235,6 +239,10 @@ int main(int argc, char** argv) {
         }
         std::printf("  practice view 0.5x  %.3f CPU-s/s  (%.1f frames painted/s; X server %.3f)\n",
                     cpuMedian(ours05), fpsMedian(ours05), serverMedian(ours05));
+        std::printf("  1.0x zoomed 4x      %.3f CPU-s/s  (%.1f frames painted/s; X server %.3f)\n",
+                    cpuMedian(zoomed4), fpsMedian(zoomed4), serverMedian(zoomed4));
+        std::printf("  zoomed 4x / 1x      %.2f  (target <= 1.10)\n",
+                    cpuMedian(zoomed4) / cpuMedian(ours1));
     }
     return 0;
 }

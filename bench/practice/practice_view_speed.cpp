@@ -4,8 +4,11 @@
 //    (GstMediaEngine, linked in, as the programs load it from their media module);
 //  - each key's effect on screen: from the key to the first paint that shows it reaching the
 //    display (the bar's speed, the mirrored frame, the paused play button, the stepped
-//    frame, the window at the screen's size, the bar's switches for the loop, gap, trainer,
-//    counts and count-in, the tempo field for Shift+T and Ctrl+T).
+//    frame, the window at the screen's size, the feet view, the bar's switches for the loop,
+//    gap, trainer, counts and count-in, the tempo field for Shift+T and Ctrl+T);
+//  - a pan by a drag at 60 pointer events a second while the lesson plays, zoomed to the
+//    feet: the frames the engine hands over against those painted, beside the same at 1x
+//    without a pan, and each move to the first paint that shows it.
 // Keys are sent in the process (QTest); a paint counts once the window's picture has been
 // handed to the X server.
 //
@@ -21,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -73,6 +77,29 @@ protected:
 private:
     QImage frame_;
     QSize displaySize_;
+};
+
+// Counts the paints of the picture that show a frame not painted before.
+class FramePaints final : public QObject {
+public:
+    explicit FramePaints(practice::VideoView* video) : video_(video) {
+        video_->installEventFilter(this);
+    }
+    ~FramePaints() override { video_->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && video_->frame().cacheKey() != last_) {
+            last_ = video_->frame().cacheKey();
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    practice::VideoView* video_;
+    qint64 last_ = 0;
 };
 
 struct Figure {
@@ -338,6 +365,10 @@ int main(int argc, char** argv) {
     Figure pause{"Space pause (play button)", 150, {}}, resume{"Space play (next frame)", 150, {}};
     Figure stepOn{". frame forward", 150, {}}, stepBack{", frame back", 150, {}};
     Figure fullOn{"F full screen", 200, {}}, fullOff{"F full screen off", 200, {}};
+    Figure feetOn{"Z the feet (2x, bottom)", 50, {}}, feetOff{"Z again: as before", 50, {}};
+    const auto feetAre = [&](bool on) {
+        return [&, on](QWidget* w) { return w == video && video->zoom().feetOn() == on; };
+    };
     for (int round = 0; round <= rounds; ++round) {
         const bool timed = round > 0;
         const auto note = [timed](Figure& figure, double ms) {
@@ -363,6 +394,8 @@ int main(int argc, char** argv) {
         }
         note(fullOn, timeKey(Qt::Key_F, fullScreenIs(true)));
         note(fullOff, timeKey(Qt::Key_F, fullScreenIs(false)));
+        note(feetOn, timeKey(Qt::Key_Z, feetAre(true)));
+        note(feetOff, timeKey(Qt::Key_Z, feetAre(false)));
         // Back to the lesson's start now and then, so that it never runs to its end.
         QTest::keyClick(view, Qt::Key_Home);
         bench::runFor(300);
@@ -370,9 +403,57 @@ int main(int argc, char** argv) {
     std::printf("keys, key to first paint showing the change, %d rounds (%s):\n", rounds,
                 qPrintable(bench::loadAverage()));
     for (const Figure* f : {&faster, &slower, &mirrorOn, &mirrorOff, &pause, &stepOn, &stepBack,
-                            &resume, &fullOn, &fullOff})
+                            &resume, &fullOn, &fullOff, &feetOn, &feetOff})
         printFigure(*f);
     for (const BarKey& k : barKeys) printFigure(k.figure);
+
+    // --- A pan at 60 pointer events a second while the lesson plays ---
+    constexpr int kPanMs = 4000;
+    constexpr double kMoveEveryMs = 1000.0 / 60;
+    const auto played = [&](const std::function<void()>& during) {
+        int handed = 0;
+        engine->setFrameWatch([&](qint64) { ++handed; });
+        FramePaints paints(video);
+        during();
+        engine->setFrameWatch({});
+        return std::pair{handed, paints.count};
+    };
+    QTest::keyClick(view, Qt::Key_Home);
+    if (engine->state() != player::MediaEngine::State::Playing)
+        QTest::keyClick(view, Qt::Key_Space);
+    bench::runFor(1000);
+    const auto [plainHanded, plainPainted] = played([] { bench::runFor(kPanMs); });
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_Z);
+    bench::runFor(1000);
+    Figure panShown{"move to paint", 40, {}};
+    const auto [panHanded, panPainted] = played([&] {
+        const QPoint from = video->frameRect().center();
+        const int reach = video->frameRect().width() / 8;
+        QTest::mousePress(video, Qt::LeftButton, Qt::NoModifier, from);
+        const double start = wallSeconds();
+        for (int move = 1; (wallSeconds() - start) * 1000 < kPanMs; ++move) {
+            // To and fro across a quarter of the picture, a second each way.
+            const double phase = std::fmod(move / 60.0, 2.0);
+            const int x = int(reach * (phase < 1 ? 2 * phase - 1 : 3 - 2 * phase));
+            app.arm([&](QWidget* w) { return w == video; });
+            const double sent = wallSeconds();
+            QTest::mouseMove(video, from + QPoint(x, 0));
+            const double shown = app.waitShown(int(kMoveEveryMs * 6));
+            panShown.add(shown < 0 ? -1 : (shown - sent) * 1000);
+            bench::runUntil([&] { return (wallSeconds() - start) * 1000 >= move * kMoveEveryMs; },
+                            int(kMoveEveryMs) + 1);
+        }
+        QTest::mouseRelease(video, Qt::LeftButton, Qt::NoModifier, from);
+    });
+    std::printf("a pan at 60 pointer events a second while playing, %d s (%s):\n", kPanMs / 1000,
+                qPrintable(bench::loadAverage()));
+    std::printf("  1x, no pan:  %d frames handed over, %d painted (%d not painted)\n", plainHanded,
+                plainPainted, plainHanded - plainPainted);
+    std::printf("  2x, panning: %d frames handed over, %d painted (%d not painted)\n", panHanded,
+                panPainted, panHanded - panPainted);
+    printFigure(panShown);
+
     view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

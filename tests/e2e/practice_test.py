@@ -8,6 +8,9 @@ reads the frame on show back from the screen:
 
 - the view opens on the lesson, its title beginning with the lesson's code;
 - M mirrors the picture (the blocks read in reverse order) and lights the bar's Mirror switch;
+- Z shows the feet: the lower part of the picture at 2x, the blocks along the bottom twice as
+  high and wide, the middle ones filling the picture's width; M still mirrors it, and Z again
+  shows the whole picture;
 - at 0.5x (the key [ ten times from 1.00) the frame number advances at half the rate;
 - an A-B loop set with the keys at two frames plays only the frames between them;
 - with a tempo tapped (T) and the one marked (1) the counts show in the picture's corner,
@@ -43,6 +46,9 @@ BITS = 10
 GROUND = (0x20, 0x40, 0xa0)  # the frames' blue
 WAIT = 60  # seconds; a guard against hanging, not a measure of speed
 PRACTICE_TITLE = " \u2013 Practice \u2013 StepView"
+# The blocks the feet view (2x, the bottom edge, centred: the frame's middle half across)
+# shows whole.
+FEET_BITS = range(3, 7)
 
 
 class Failure(e2e.Failure):
@@ -479,6 +485,7 @@ class Case:
         self.wait_for_copy()
 
         self.mirror(window, rect, picture)
+        self.feet(window, picture)
         self.half_speed(window, picture)
         loops = self.loop(window, picture)
         self.counts(window, picture)
@@ -534,6 +541,75 @@ class Case:
         keys(window, "m")
         picture.wait_for(lambda n: n == now, "M again: the frame as it is")
         steady_badges(self.screen, rect, lit)
+
+    def feet_bits(self, picture, mirrored=False):
+        """The bits of FEET_BITS as the feet view shows them, lowest first: each block twice
+        as wide, from the left edge of the frame's middle half; None when a block is neither
+        white nor the ground."""
+        y = picture.top + picture.height * 3 // 4
+        pixels = self.screen.grab(picture.left, y, picture.width, 1)
+        value = 0
+        for i, bit in enumerate(FEET_BITS):
+            share = ((bit + 0.5) / BITS - 0.25) * 2
+            if mirrored:
+                share = 1 - share
+            rgb = pixels.rgb(picture.left + int(picture.width * share), y)
+            if is_white(rgb):
+                value |= 1 << i
+            elif not is_ground(rgb):
+                return None
+        return value
+
+    def white_height(self, picture, x):
+        """How high the white reaches up the column x from the picture's bottom edge."""
+        pixels = self.screen.grab(x, picture.top, 1, picture.height)
+        bottom = picture.top + picture.height - 4
+        y = bottom
+        while y > picture.top and is_white(pixels.rgb(x, y)):
+            y -= 1
+        return bottom - y
+
+    def feet(self, window, picture):
+        now = picture.settled()
+        # A frame whose middle blocks are neither all alike nor the same both ways.
+        while True:
+            bits = [(now >> bit) & 1 for bit in FEET_BITS]
+            if bits != bits[::-1]:
+                break
+            keys(window, "period")
+            now = picture.wait_for(lambda n, was=now: n != was, "a step")
+        expected = (now >> FEET_BITS[0]) & 0xF
+        white = next(bit for bit in FEET_BITS if (now >> bit) & 1)
+        plain_height = self.white_height(
+            picture, picture.left + picture.width * (2 * white + 1) // (2 * BITS))
+        keys(window, "z")
+        deadline = time.monotonic() + WAIT
+        seen = None
+        while time.monotonic() < deadline and seen != expected:
+            seen = self.feet_bits(picture)
+            time.sleep(0.05)
+        self.shot("feet")
+        log(f"  Z on frame {now}: the middle blocks read {seen}, expected {expected}")
+        self.check(seen == expected, f"after Z the middle blocks of frame {now} read {seen} "
+                                     f"where the feet view shows {expected}")
+        share = ((white + 0.5) / BITS - 0.25) * 2
+        feet_height = self.white_height(picture, picture.left + int(picture.width * share))
+        log(f"  block {white}: {plain_height} px high at 1x, {feet_height} px after Z")
+        self.check(1.8 <= feet_height / max(1, plain_height) <= 2.2,
+                   f"after Z the blocks are {feet_height} px high, {plain_height} px at 1x: "
+                   "not twice as high")
+        keys(window, "m")
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline and self.feet_bits(picture, mirrored=True) != expected:
+            time.sleep(0.05)
+        flipped, plain = self.feet_bits(picture, mirrored=True), self.feet_bits(picture)
+        self.shot("feet-mirrored")
+        log(f"  Z and M: the middle blocks read {plain} left to right, {flipped} mirrored")
+        self.check(flipped == expected and plain != expected,
+                   f"after Z and M the middle blocks read {plain} left to right and {flipped} "
+                   f"right to left, expected {expected} mirrored")
+        keys(window, "m", "z")
+        picture.wait_for(lambda n: n == now, "Z again: the whole picture")
 
     def half_speed(self, window, picture):
         keys(window, "BackSpace", *["bracketleft"] * 10)

@@ -79,6 +79,9 @@ protected:
         wide.size = QStringLiteral("352x240");
         wide.extra = QStringList{"-aspect", "16:9"};
         ASSERT_TRUE(makeNumberedVideo(file("wide.mpg"), wide));
+        NumberedVideo large = NumberedVideo::lasting(1);
+        large.size = QStringLiteral("2400x600");
+        ASSERT_TRUE(makeNumberedVideo(file("large.mpg"), large));
         const std::atomic<bool> cancel{false};
         ASSERT_EQ(copyToMatroska(file("numbered.mpg"), file("numbered.mkv"), cancel), QString());
         QFile garbage(file("garbage.mpg"));
@@ -121,6 +124,16 @@ TEST_F(GstMediaEngineTest, KnowsTheLengthTheFrameRateAndTheProportions) {
     // (MPEG-1 gives the pixel shape as one of a few codes: 16:9 comes out 417 wide.)
     EXPECT_NEAR(wide->engine.displaySize().width(), 427, 12);
     EXPECT_EQ(wide->engine.displaySize().height(), 240);
+}
+
+// A frame larger than 1920 on a side is scaled down in the pipeline, so that a huge video
+// holds no more memory than a large one; it is shown at its proportions all the same.
+TEST_F(GstMediaEngineTest, LargeFramesAreScaledDownAndKeepTheirProportions) {
+    auto probe = pausedOn("large.mpg");
+    EXPECT_LE(probe->shown.width(), 1920);
+    EXPECT_LE(probe->shown.height(), 1920);
+    EXPECT_EQ(probe->engine.displaySize(), QSize(2400, 600));
+    EXPECT_EQ(frameNumber(probe->shown), 0);
 }
 
 // In the practice copy every seek shows the frame asked for (within one).

@@ -115,7 +115,7 @@ TEST_F(ControlBarTest, AtEachWindowSizeTheBarReadsWholeAndNothingMovesBetweenSta
         QCoreApplication::processEvents();
         ASSERT_EQ(view->size(), c.size);
         engine->showFrame(2500);  // the view shows its own state again
-        QTRY_VERIFY_WITH_TIMEOUT(view->videoView()->notice().isEmpty(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->videoView()->notice().isEmpty(); }, 5000));
         const QImage shot = view->grab().toImage();
         QDir().mkpath(STEPVIEW_ARTIFACTS_DIR);
         shot.save(QStringLiteral(STEPVIEW_ARTIFACTS_DIR "/practice-bar-%1x%2.png")

@@ -28,13 +28,14 @@ TEST_F(NoticeOverlayTest, WhatAKeyDidShowsAtTheTopOfThePictureAloneAndFades) {
     EXPECT_GE(box.top(), picture.top());
     EXPECT_LT(box.bottom(), picture.top() + picture.height() / 4) << "the notice is on the feet";
     EXPECT_TRUE(picture.contains(box));
-    QTRY_VERIFY_WITH_TIMEOUT(video->notice().isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->notice().isEmpty(); }, 5000));
 
     // A lasting notice (what failed) comes back once a passing one has gone.
     video->setNotice("Cannot play B-12: no video stream");
     press(Qt::Key_C);
     EXPECT_EQ(video->notice(), "Counts on: tap the tempo (T) and mark the 1 (1)");
-    QTRY_COMPARE_WITH_TIMEOUT(video->notice(), QString("Cannot play B-12: no video stream"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return video->notice() == "Cannot play B-12: no video stream"; }, 5000));
 }
 
 TEST_F(NoticeOverlayTest, ALongNoticeWrapsWholeAndItsReasonIsNeverCut) {

@@ -73,7 +73,7 @@ TEST_F(PracticeCountsViewTest, TheCountShowsUnmirroredInTheTopRightCornerUntilC)
     press(Qt::Key_C);
     EXPECT_FALSE(counts().settings().counts);
     // Once the notice ("Counts off") has faded, nothing white is left at the top.
-    QTRY_VERIFY_WITH_TIMEOUT(view->videoView()->notice().isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->videoView()->notice().isEmpty(); }, 5000));
     EXPECT_EQ(whiteInTopHalves(), std::make_pair(0, 0));
 }
 
@@ -137,7 +137,7 @@ TEST_F(PracticeCountsViewTest, APlayIsCountedInAndStartsOnTheNextOne) {
     // Waits on the next one, to start one interval after "eight" (four of 333 ms).
     EXPECT_EQ(engine->log, (QStringList{"seek 3667", "cue, play in 1333"}));
     EXPECT_TRUE(counts().countingIn());
-    QTRY_VERIFY_WITH_TIMEOUT(engine->log.contains("play"), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->log.contains("play"); }, 20000));
     EXPECT_EQ(engine->state(), player::MediaEngine::State::Playing);
 
     // Space during a count-in holds it: the lesson waits and never starts.
@@ -168,7 +168,7 @@ TEST_F(PracticeCountsViewTest, EachRepeatOfTheLoopIsCountedInFromTheOne) {
     EXPECT_TRUE(counts().countingIn());
     EXPECT_TRUE(engine->log.contains("seek 3667"));
     EXPECT_FALSE(engine->log.contains("play"));
-    QTRY_VERIFY_WITH_TIMEOUT(engine->log.contains("play"), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->log.contains("play"); }, 20000));
     EXPECT_EQ(view->loop().repeatsCompleted(), 1);
     // With the count-in on but no 1, a repeat starts again on A at once.
     counts().setSettings({180, -1, true, true});

@@ -52,10 +52,20 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_Period, Qt::AltModifier, Action::OneForward},
         {Qt::Key_C, none, Action::Counts},
         {Qt::Key_K, none, Action::CountIn},
+        // Zoom: + with or without Shift (on the keypad too), = where + needs Shift.
+        {Qt::Key_Plus, Qt::ShiftModifier, Action::ZoomIn},
+        {Qt::Key_Plus, Qt::KeypadModifier, Action::ZoomIn},
+        {Qt::Key_Equal, none, Action::ZoomIn},
+        {Qt::Key_Minus, none, Action::ZoomOut},
+        {Qt::Key_Minus, Qt::KeypadModifier, Action::ZoomOut},
+        {Qt::Key_0, none, Action::WholePicture},
+        {Qt::Key_Z, none, Action::Feet},
+        {Qt::Key_Z, Qt::ShiftModifier, Action::Feet},
         // Left to the system.
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
         {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, {}},
         {Qt::Key_M, Qt::ControlModifier, {}},
+        {Qt::Key_Minus, Qt::ControlModifier, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()

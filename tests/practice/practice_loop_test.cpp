@@ -88,4 +88,35 @@ TEST(PracticeLoopTest, TheTrainerRaisesTheSpeedPerRepeatUpToOne) {
     EXPECT_DOUBLE_EQ(loop.speed(), 1.5);
 }
 
+// A loop of one frame or less shows no movement and comes round as fast as the frame can be
+// shown again: its repeats are not counted and do not raise the trainer's speed.
+TEST(PracticeLoopTest, ALoopOfOneFrameOrLessIsNotCounted) {
+    const struct {
+        const char* name;
+        qint64 a, b, duration;
+        double frame;
+        bool counted;
+    } cases[] = {
+        {"a one-frame lesson", -1, -1, 40, 40, false},
+        {"a one-frame lesson of no length", -1, -1, 0, 40, false},
+        {"A on the last frame", 1960, -1, 2000, 40, false},
+        {"marks closer than a frame", 1200, 1230, 6000, 40, false},
+        {"a two-frame lesson", -1, -1, 80, 40, true},
+        {"marks a frame apart", 1200, 1240, 6000, 40, true},
+        {"the frame's time unknown", -1, -1, 40, 0, true},
+        {"the length unknown", -1, -1, -1, 40, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PracticeLoop loop;
+        loop.setSpeed(0.5);
+        loop.setTrainerOn(true);
+        loop.setLoopOn(true);
+        if (c.a >= 0) loop.setA(c.a);
+        if (c.b >= 0) loop.setB(c.b);
+        EXPECT_EQ(loop.completeRepeat(c.duration, c.frame), c.counted);
+        EXPECT_EQ(loop.repeatsCompleted(), c.counted ? 1 : 0);
+    }
+}
+
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(PracticeWindowTest, AGapHoldsTheLoopsStartBeforeItPlaysAgainAndTheTrainer
     EXPECT_EQ(engine->log, (QStringList{"rate 1.00", "pause", "seek 0"}));
     EXPECT_TRUE(view->gapPending());
     EXPECT_EQ(engine->state(), player::MediaEngine::State::Paused);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->state(), player::MediaEngine::State::Playing, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return engine->state() == player::MediaEngine::State::Playing; }, 10000));
     // Without B the loop runs to the lesson's end and starts again from A.
     press(Qt::Key_L, Qt::ShiftModifier);
     press(Qt::Key_G);
@@ -223,7 +224,7 @@ TEST_F(PracticeWindowTest, InFullScreenTheBarAndPointerHideWhenTheMouseRestsAndC
     QCoreApplication::processEvents();
     const QRect picture = view->videoView()->geometry();
     EXPECT_EQ(picture, view->rect());
-    QTRY_VERIFY_WITH_TIMEOUT(view->controlBar()->isHidden(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->controlBar()->isHidden(); }, 10000));
     EXPECT_EQ(view->cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(view->videoView()->geometry(), picture);
     QTest::mouseMove(view->videoView(), QPoint(50, 50));
@@ -242,7 +243,8 @@ TEST_F(PracticeWindowTest, TheMousePlaysSeeksAndStepsFrames) {
     practice::VideoView* video = view->videoView();
     // A click on the picture pauses (once the double-click time is over).
     QTest::mouseClick(video, Qt::LeftButton, Qt::NoModifier, video->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(engine->state(), player::MediaEngine::State::Paused, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return engine->state() == player::MediaEngine::State::Paused; }, 10000));
     // The wheel steps frames while paused: away from the user forward.
     engine->clearLog();
     const auto wheel = [&](int delta) {

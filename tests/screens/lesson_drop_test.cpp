@@ -36,12 +36,12 @@ TEST_P(LessonDrop, DroppedVideosBecomeLessonsAndTheFirstAddedIsShown) {
     EXPECT_TRUE(drop.isAccepted());
 
     EXPECT_EQ(viewer->lessonList->count(), 3);
-    // A code may hold blanks: the lesson shown is the whole code's.
-    EXPECT_EQ(shownCode(), QStringLiteral("Turn 7"));
-    EXPECT_TRUE(QFile::exists(drive.filePath(QStringLiteral("cvglim/av/Turn 7.mpg"))));
+    // The lesson shown is the one added, by the code its file's name gave.
+    EXPECT_EQ(shownCode(), QStringLiteral("Turn-7"));
+    EXPECT_TRUE(QFile::exists(drive.filePath(QStringLiteral("cvglim/av/Turn-7.mpg"))));
     const QString report = viewer->problemNotice->caption();
     EXPECT_TRUE(viewer->problemNotice->isVisibleTo(viewer.get()));
-    EXPECT_TRUE(report.contains(QStringLiteral("added Turn 7"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("added Turn-7"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("skipped notes.txt"))) << report.toStdString();
 }
 

@@ -1,13 +1,18 @@
 // A process that rewrites the library under STEPVIEW_DRIVE_C, for the tests that kill it:
 //   store_library_child STOP sort
 //   store_library_child STOP delete CODE
+//   store_library_child 0 hold MS
 // STOP > 0 kills the process at the STOP-th file step (SIGKILL, as an outside kill would);
-// 0 lets it run to its end. At the end it prints the number of file steps it passed.
+// 0 lets it run to its end. At the end it prints the number of file steps it passed. hold
+// takes the library lock, prints "locked" and keeps the lock for MS milliseconds.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include <QThread>
+
 #include "store/deletion.h"
+#include "store/library_lock.h"
 #include "store/rebuild.h"
 
 using namespace stepview::store;
@@ -30,6 +35,14 @@ int main(int argc, char** argv) {
         const RebuildResult result = rebuildIndex(hook);
         ok = result.ok;
         error = result.error;
+    } else if (command == u"hold" && argc > 3) {
+        LibraryLock lock;
+        ok = lock.lock(&error);
+        if (ok) {
+            std::printf("locked\n");
+            std::fflush(stdout);
+            QThread::msleep(std::atoi(argv[3]));
+        }
     } else if (command == u"delete" && argc > 3) {
         const DeletionResult result = deleteLesson(QString::fromLocal8Bit(argv[3]), 0, hook);
         ok = result.outcome == DeletionResult::Outcome::Deleted;

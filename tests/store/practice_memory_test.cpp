@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include "store/deletion.h"
+#include "store/library_paths.h"
 #include "store/practice_memory.h"
 #include "store/rebuild.h"
 #include "tests/store/index_fixture.h"
@@ -53,6 +59,34 @@ protected:
 
     QJsonObject lessonsOnDisk() const {
         return QJsonDocument::fromJson(readFile(kFile)).object().value("lessons").toObject();
+    }
+
+    // What stands at the path: "link", "folder", "fifo", "file" or "none".
+    static QString kindOf(const QString& path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return "none";
+        if (S_ISLNK(info.st_mode)) return "link";
+        if (S_ISDIR(info.st_mode)) return "folder";
+        if (S_ISFIFO(info.st_mode)) return "fifo";
+        return S_ISREG(info.st_mode) ? "file" : "other";
+    }
+
+    // Every entry below folder with its content, a link's target or its kind.
+    static QStringList snapshot(const QString& folder) {
+        QStringList entries;
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString what = kindOf(path);
+            if (what == "link") what += " " + QFileInfo(path).symLinkTarget();
+            QFile file(path);
+            if (what == "file" && file.open(QIODevice::ReadOnly)) what += " " + file.readAll();
+            entries << QDir(folder).relativeFilePath(path) + ": " + what;
+        }
+        entries.sort();
+        return entries;
     }
 
     QStringList setAsideFiles() const {
@@ -187,6 +221,166 @@ TEST_F(PracticeMemoryTest, ADeletedLessonLosesItsEntryASortLeavesIt) {
     QFile::remove(onDrive(kFile));
     ASSERT_EQ(deleteLesson("C-2", 2).outcome, DeletionResult::Outcome::Deleted);
     EXPECT_FALSE(exists(kFile));
+}
+
+// Whatever stands in the memory file's place, nothing outside the library's folder is read
+// or written: a link (to a file, or to nowhere), a folder or a FIFO is set aside as a
+// garbled file is, and the memory is written beside it. A lock another program holds for
+// longer than any wait delays the save, which is then made once the lock is free.
+TEST_F(PracticeMemoryTest, NoWriteLeavesTheLibraryFolderAndSavingResumes) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString path = onDrive(kFile);
+    const QString elsewhere = outside.filePath("practice.json");
+    QProcess holder;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString setAside;  // what is set aside, as it stands
+        std::function<void()> release;
+    } cases[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             QFile file(elsewhere);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(R"({"lessons": {"B-12": {"speed": 0.5}}})");
+             file.close();
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         },
+         "link",
+         {}},
+        {"a link to nowhere",
+         [&] { ASSERT_TRUE(QFile::link(outside.filePath("made"), path)); },
+         "link",
+         {}},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "folder", {}},
+        {"a FIFO",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "fifo",
+         {}},
+        {"the lock held by another program for 6 s",
+         [&] {
+             holder.start(STEPVIEW_LIBRARY_CHILD, {"0", "hold", "6000"});
+             ASSERT_TRUE(holder.waitForReadyRead(60000));
+             ASSERT_EQ(holder.readLine().trimmed(), "locked");
+         },
+         "",
+         [&] {
+             ASSERT_TRUE(holder.waitForFinished(60000));
+             ASSERT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name :
+             QDir(onDrive("cvglim/wd"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            const QString entry = onDrive("cvglim/wd/" + name);
+            if (kindOf(entry) == "folder")
+                QDir(entry).removeRecursively();
+            else
+                QFile::remove(entry);
+        }
+        c.make();
+        const QStringList before = snapshot(outside.path());
+
+        PracticeMemory memory;
+        memory.load();
+        if (!c.setAside.isEmpty()) {
+            const QString notice = memory.takeNotice();
+            EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+            EXPECT_EQ(memory.lesson("B-12"), LessonPractice{});
+        }
+        memory.remember("B-12", practised());
+        QString error;
+        const bool saved = memory.save(&error);
+        if (c.release) {
+            // Not waited for: the lesson waits for the next save, and the notice says so.
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(memory.waiting());
+            const QString notice = memory.takeNotice();
+            EXPECT_TRUE(notice.startsWith("Practice settings not saved yet: " + path))
+                << notice.toStdString();
+            EXPECT_FALSE(memory.save());
+            EXPECT_EQ(memory.takeNotice(), QString());  // said once
+            c.release();
+            EXPECT_TRUE(memory.save(&error)) << error.toStdString();
+            EXPECT_FALSE(memory.waiting());
+        } else {
+            EXPECT_TRUE(saved) << error.toStdString();
+            EXPECT_EQ(kindOf(onDrive("cvglim/wd/practice.json.bad")), c.setAside);
+        }
+        EXPECT_TRUE(memory.writable());
+        EXPECT_EQ(kindOf(path), "file");
+        EXPECT_EQ(lessonsOnDisk().keys(), QStringList{"B-12"});
+        // Saving goes on.
+        memory.remember("C-3", practised());
+        EXPECT_TRUE(memory.save(&error)) << error.toStdString();
+        EXPECT_EQ(lessonsOnDisk().keys(), (QStringList{"B-12", "C-3"}));
+        EXPECT_EQ(snapshot(outside.path()), before);
+    }
+}
+
+// What a view opened stays that lesson's: once the lesson is deleted (its entry and its
+// video go), a save does not bring the entry back, and a lesson added later under the same
+// code starts afresh even where an entry of the old one is left.
+TEST_F(PracticeMemoryTest, AnEntryRemovedSinceTheLessonOpenedIsNotWrittenBack) {
+    const struct {
+        const char* name;
+        bool savedBefore;  // the entry was on disk before the deletion
+    } cases[] = {{"an entry on the disk", true}, {"an entry not yet saved", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(onDrive(kFile));
+        writeIndex(makeIndex({lesson("A-0", "Home"), lesson("B-1", "One"), lesson("C-2", "Two")}));
+        writeFile("cvglim/wd/wc.ddt", index());
+        writeFile("cvglim/av/B-1.mpg", "the first video");
+        writeFile("cvglim/av/C-2.mpg", "another video");
+        PracticeMemory memory;
+        memory.load();
+        EXPECT_EQ(memory.lesson("B-1"), LessonPractice{});
+        memory.remember("C-2", practised());
+        if (c.savedBefore) {
+            memory.remember("B-1", practised());
+            ASSERT_TRUE(memory.save());
+            ASSERT_TRUE(lessonsOnDisk().contains("B-1"));
+        }
+        ASSERT_EQ(deleteLesson("B-1", 2).outcome, DeletionResult::Outcome::Deleted);
+        LessonPractice changed = practised();
+        changed.speed = 0.5;
+        memory.remember("B-1", changed);
+        EXPECT_TRUE(memory.save());
+        EXPECT_FALSE(lessonsOnDisk().contains("B-1"));
+        EXPECT_TRUE(memory.takeNotice().contains("B-1"));
+        // Nor later, whatever the view goes on to remember.
+        memory.remember("B-1", practised());
+        EXPECT_TRUE(memory.save());
+        EXPECT_FALSE(lessonsOnDisk().contains("B-1"));
+        EXPECT_TRUE(lessonsOnDisk().contains("C-2"));
+    }
+
+    // An entry of the old lesson left by an older program: the new lesson's video is another.
+    QJsonObject stale = practiceToJson(practised());
+    stale.insert("video", QJsonObject{{"size", 15}, {"modified", 1000}});
+    writeFile(kFile, QJsonDocument(QJsonObject{{"lessons", QJsonObject{{"B-1", stale}}}}).toJson());
+    writeFile("cvglim/av/B-1.mpg", "a new video of the same code");
+    PracticeMemory added;
+    added.load();
+    EXPECT_EQ(added.lesson("B-1"), LessonPractice{});
+    // An entry that names no video, as an older file's, is the lesson's.
+    writeFile(
+        kFile,
+        QJsonDocument(QJsonObject{{"lessons", QJsonObject{{"B-1", practiceToJson(practised())}}}})
+            .toJson());
+    added.load();
+    EXPECT_EQ(added.lesson("B-1"), practised());
+    added.remember("B-1", practised());
+    ASSERT_TRUE(added.save());
+    added.load();
+    EXPECT_EQ(added.lesson("B-1"), practised());
+    EXPECT_EQ(
+        lessonsOnDisk().value("B-1").toObject().value("video").toObject().value("size").toInt(),
+        QFileInfo(onDrive("cvglim/av/B-1.mpg")).size());
 }
 
 }  // namespace

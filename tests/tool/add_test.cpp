@@ -164,31 +164,39 @@ TEST_F(AddTest, AFailedAddRemovesWhatItCopiedAndSaysWhy) {
     makeLibrary({"A-0"});
     const QByteArray indexBefore = index();
     const QStringList filesBefore = allFiles();
+    const QString mediaFolder = QDir::toNativeSeparators(onDrive(QStringLiteral("cvglim/av")));
     const struct {
         const char* name;
         std::function<void()> spoil;
         std::function<void()> mend;
-        const char* fragment;
+        rlim_t fileSizeLimit;
+        QString fragment;
     } cases[] = {
         // The video cannot be copied: a folder stands where it would go.
         {"video", [&] { ASSERT_TRUE(QDir().mkdir(onDrive(QStringLiteral("cvglim/av/B-1.mpg")))); },
          [&] { ASSERT_TRUE(QDir().rmdir(onDrive(QStringLiteral("cvglim/av/B-1.mpg")))); },
-         "B-1.mpg: cannot put in place"},
+         RLIM_INFINITY, "B-1.mpg: cannot put in place"},
         // The disk fills up while the index is written; the media are small enough.
-        {"index", {}, {}, "wd.ddt: cannot write: File too large"},
+        {"index", {}, {}, 64 * 1024, "wd.ddt: cannot write: File too large"},
+        // The disk fills up while the video is copied: the library is at fault, not the video.
+        {"media",
+         {},
+         {},
+         rlim_t(video_.size() / 2),
+         mediaFolder + QStringLiteral(": cannot write: File too large")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.spoil) c.spoil();
         CommandRun refused;
         {
-            FileSizeLimit limit(c.spoil ? RLIM_INFINITY : 64 * 1024);
+            FileSizeLimit limit(c.fileSizeLimit);
             refused = add(QStringLiteral("B-1"), QStringLiteral("d"));
         }
         if (c.mend) c.mend();
         EXPECT_EQ(refused.exitCode, 2);
         ASSERT_EQ(refused.errLines().size(), 1) << refused.err.toStdString();
-        EXPECT_TRUE(refused.err.contains(QLatin1String(c.fragment))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(c.fragment)) << refused.err.toStdString();
         EXPECT_FALSE(refused.err.contains(QStringLiteral("Unknown error")));
         EXPECT_EQ(index(), indexBefore);
         EXPECT_EQ(allFiles(), filesBefore);

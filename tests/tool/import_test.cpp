@@ -1,18 +1,44 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
+#include <QProcess>
+#include <cstdio>
 
+#include "tests/store/file_faults.h"
 #include "tests/tool/tool_fixture.h"
 #include "tools/import_plan.h"
 
 using namespace stepview::store;
 using stepview::tools::codeFromFileName;
+using stepview::tools::freeCode;
 using stepview::tools::parseCsv;
+using stepview::tools::parseCsvRows;
 
 namespace {
 
 class ImportTest : public ToolTest {
 protected:
+    // Qt cannot delete what it cannot name: the drive goes only once these are gone.
+    void TearDown() override {
+        for (const QByteArray& path : std::as_const(latin1Named_)) ::unlink(path.constData());
+        ToolTest::TearDown();
+    }
+
+    // A file whose name is "café" written in Latin-1: bytes that are not UTF-8.
+    void writeLatin1Named(const QString& folder, const QByteArray& extension,
+                          const QByteArray& bytes) {
+        const QByteArray path = QFile::encodeName(onDrive(folder)) + "/caf\xe9" + extension;
+        latin1Named_ << path;
+        std::FILE* file = std::fopen(path.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file),
+                  size_t(bytes.size()));
+        std::fclose(file);
+    }
+
     // A folder of files to import: name under import/ and the test media it holds.
     void makeSource(const QList<std::pair<QString, QString>>& files) {
         for (const auto& [name, media] : files) {
@@ -21,6 +47,8 @@ protected:
                       media.startsWith(u'=') ? media.mid(1).toUtf8() : testMediaBytes(media));
         }
     }
+    QList<QByteArray> latin1Named_;
+
     QStringList codesListed() {
         QStringList codes;
         for (const QString& line : run({"list"}).outLines()) codes << line.mid(5, 12).trimmed();
@@ -34,14 +62,40 @@ TEST(ImportNames, CodesFromFileNames) {
         const char* code;
     } cases[] = {
         {"B-12", "B-12"},
-        {"Cross body lead", "Cross body l"},
-        {"1st:lesson*long", "-st-lesson-l"},
-        {"a..b", "a-.b"},
+        {"Suzie Q (slow)", "Suzie-Q"},
+        {"Cross body lead", "Cross-body"},
+        {"cross_body_lead [1080p] {copy}", "cross-body"},
+        {"Basic step - part 2", "Basic-step"},
+        {"Mambo (unclosed", "Mambo"},
+        {"1st:lesson*long", "-1st-lesson"},
+        {"Superlongfirstwordhere", "Superlongfir"},
+        {"a..b", "a-b"},
         {"CON", "CON-"},
-        {"tr\xc3\xa8s \xe2\x98\x85", "tr\xc3\xa8s -"},
+        {"tr\xc3\xa8s \xe2\x98\x85 vite", "tr\xc3\xa8s-vite"},
+        {"Gda\xc5\x84sk salsa", "Gdansk-salsa"},
+        {"\xd0\xa1\xd0\xb0\xd0\xbb\xd1\x8c\xd1\x81\xd0\xb0 3", "3"},
+        {"\xe3\x82\xb5\xe3\x83\xab\xe3\x82\xb5", "lesson"},
+        {"(only brackets)", "lesson"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(codeFromFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.code)) << c.name;
+    }
+}
+
+TEST(ImportNames, FreeCodesKeepWholeWords) {
+    const QSet<QString> inUse{"Suzie-Q",      "Suzie-Q-2",    "Cross-body",
+                              "Superlongfir", "Basic-step-2", "A-0"};
+    const auto taken = [&](const QString& code) { return inUse.contains(code); };
+    const struct {
+        const char* code;
+        const char* free;
+    } cases[] = {
+        {"Suzie-Q", "Suzie-Q-3"},         {"Cross-body", "Cross-body-2"},
+        {"Superlongfir", "Superlongf-2"}, {"Basic-step-2", "Basic-step-3"},
+        {"Salsa-Rueda1", "Salsa-2"},      {"A-0", "A-0-2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(freeCode(QString::fromUtf8(c.code), taken), QString::fromUtf8(c.free)) << c.code;
     }
 }
 
@@ -56,6 +110,42 @@ TEST(ImportNames, CsvFieldsMayBeQuoted) {
     EXPECT_EQ(rows[3], QStringList({"D-3", "two\nlines"}));
 }
 
+// A row that cannot be read is told by the line it begins on, and the reading goes on at the
+// next line: the rows after it count.
+TEST(ImportNames, CsvRowsThatCannotBeReadAreToldByTheirLine) {
+    const struct {
+        const char* text;
+        QList<std::pair<int, QStringList>> rows;  // the rows read, by line
+        QList<std::pair<int, QString>> bad;       // the rows that cannot be, by line
+    } cases[] = {
+        {"a,\"b\nc,d\n", {{2, {"c", "d"}}}, {{1, "a quote opened on this line is never closed"}}},
+        {"a,\"b\"x,c\r\nd,e\r\n",
+         {{2, {"d", "e"}}},
+         {{1, "a quote inside a quoted field is not doubled"}}},
+        // The quote of line 1 is taken to close on line 3, where text follows it.
+        {"a,\"b\nc,d\ne,\"f\"g\nh,i\n",
+         {{2, {"c", "d"}}, {4, {"h", "i"}}},
+         {{1, "a quote opened on this line is never closed"},
+          {3, "a quote inside a quoted field is not doubled"}}},
+        {"a,\"b\nc\",d\ne\n", {{1, {"a", "b\nc", "d"}}, {3, {"e"}}}, {}},
+        {"a,\"b\" ,c\n", {{1, {"a", "b", "c"}}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<std::pair<int, QStringList>> rows;
+        QList<std::pair<int, QString>> bad;
+        for (const stepview::tools::CsvRow& row : parseCsvRows(QString::fromUtf8(c.text))) {
+            if (row.problem.isEmpty()) {
+                rows.append({row.line, row.fields});
+            } else {
+                bad.append({row.line, row.problem});
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(bad, c.bad);
+    }
+}
+
 TEST_F(ImportTest, EachFileIsAddedOrSkippedWithItsReason) {
     makeLibrary({"A-0"});
     makeSource({
@@ -63,7 +153,9 @@ TEST_F(ImportTest, EachFileIsAddedOrSkippedWithItsReason) {
         {"B-12.png", "picture.png"},  // its picture
         {"phone clip.mp4", "lesson.mp4"},
         {"w.webm", "lesson.webm"},
-        {"lessons.csv", "=video,code,description\nw.webm,\"W-1\",\"Turn, then \"\"spin\"\"\"\n"},
+        {"lessons.csv",
+         "=video,code,description\nw.webm,\"W-1\",\"Turn, then \"\"spin\"\"\"\n"
+         "phone clip.mp4,phone clip,\n"},
         {"notes.txt", "notes.txt"},
         {"sound.mpg", "sound.mpg"},
         {"A-0.mpg", "lesson.mpg"},
@@ -75,7 +167,7 @@ TEST_F(ImportTest, EachFileIsAddedOrSkippedWithItsReason) {
         "added A-0 A-0",
         "added B-12 B-12",
         "skipped notes.txt: not a video",
-        "added phone clip phone clip",
+        "added \"phone clip\" phone clip",
         "skipped sound.mpg: no video stream (sound only)",
         "added W-1 Turn, then \"spin\"",
     };
@@ -149,6 +241,166 @@ TEST_F(ImportTest, AFullIndexStopsTheImport) {
     EXPECT_FALSE(exists("cvglim/av/X-2.mpg"));
     EXPECT_EQ(QDir(onDrive("cvglim/av")).entryList({".stage-*"}, QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+QtMessageHandler previousHandler = nullptr;
+int warnings = 0;
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg) ++warnings;
+    previousHandler(type, context, message);
+}
+
+// Nothing a folder holds is left out without a word, and a name is only ever a name: one that
+// is not UTF-8, one holding "[" (never a pattern: its picture is found, and no pattern is
+// complained of), a row of lessons.csv that cannot be read (the others still count).
+TEST_F(ImportTest, EverythingAFolderHoldsIsToldAndNamesAreOnlyNames) {
+    makeLibrary({"A-0"});
+    makeSource({
+        {"A [1].mpg", "lesson.mpg"},
+        {"A [1].png", "picture.png"},
+        {"B [.mpg", "lesson.mpg"},
+        {"B [.png", "picture.png"},
+        {".hidden.mpg", "lesson.mpg"},
+        {"x.mpg", "lesson.mpg"},
+        {"y.mpg", "lesson.mpg"},
+        {"z.mpg", "lesson.mpg"},
+        {"lessons.csv",
+         "=video,code,description\nx.mpg,\"X-1,Broken\ny.mpg,Y-1,Good\nz.mpg,\"Z-1\"x,Bad\n"},
+    });
+    ASSERT_EQ(::mkfifo(QFile::encodeName(onDrive("import/fifo.mpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("nowhere.mpg"), onDrive("import/gone.mpg")));
+    writeLatin1Named(QStringLiteral("import"), ".mpg", video_);
+    writeLatin1Named(QStringLiteral("import"), ".png", testMediaBytes("picture.png"));
+
+    warnings = 0;
+    previousHandler = qInstallMessageHandler(countWarnings);
+    const CommandRun imported = run({"import", onDrive("import")});
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(imported.exitCode, 1) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.isEmpty()) << imported.err.toStdString();
+    EXPECT_EQ(imported.outLines(),
+              QStringList({
+                  "skipped lessons.csv line 2: a quote opened on this line is never closed",
+                  "skipped lessons.csv line 4: a quote inside a quoted field is not doubled",
+                  "skipped .hidden.mpg: a hidden file",
+                  "added A [1] A [1]",
+                  "added B [ B [",
+                  "skipped fifo.mpg: not a plain file",
+                  "skipped gone.mpg: not a plain file",
+                  "added x x",
+                  "added Y-1 Good",
+                  "added z z",
+                  QString::fromUtf8("added caf\u00e9 caf\u00e9"),
+              }));
+    // Each picture beside its video, not a frame of it.
+    for (const QString& code :
+         {QStringLiteral("A [1]"), QStringLiteral("B ["), QString::fromUtf8("caf\u00e9")}) {
+        EXPECT_EQ(QImage(onDrive("cvglim/av/" + code + ".jpg"), "JPEG").size(), QSize(40, 30))
+            << code.toStdString();
+    }
+    EXPECT_EQ(readFile(QString::fromUtf8("cvglim/av/caf\u00e9.mpg")), video_);
+}
+
+// A file whose name is not UTF-8 is found when it is named, by import and by add.
+TEST_F(ImportTest, AFileWhoseNameIsNotUtf8IsFoundWhenNamed) {
+    makeLibrary({"A-0"});
+    ASSERT_TRUE(QDir(drive_.path()).mkpath("import"));
+    writeLatin1Named(QStringLiteral("import"), ".mpg", video_);
+    const struct {
+        const char* command;  // for sh; $1 is the folder, $2 the name
+        const char* said;
+    } cases[] = {
+        {"import \"$1/$2\"", "added caf\u00e9 caf\u00e9\n"},
+        {"add B-1 d \"$1/$2\"", "added \"B-1\" in slot 3\n"},
+        // Named from the folder it lies in.
+        {"import --rename \"$2\"", "added caf\u00e9-2 caf\u00e9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STEPVIEW_DRIVE_C"), drive_.path());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(onDrive("import"));
+        // The name's bytes are made by printf: a QString cannot hold them.
+        process.start(QStringLiteral("/bin/sh"),
+                      {"-c",
+                       QStringLiteral("tool=\"$0\"; set -- \"$1\" \"$(printf 'caf\\351.mpg')\"; "
+                                      "exec \"$tool\" ") +
+                           QLatin1String(c.command),
+                       QStringLiteral(STEPVIEW_LIBRARY_TOOL), onDrive("import")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(c.said));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("cvglim/av/B-1.mpg")), video_);
+}
+
+// A disk that fills up while a video is copied stops the import, naming the library's media
+// folder: the video is not at fault, and nothing after it is tried.
+TEST_F(ImportTest, AFullDiskStopsTheImportAndNamesTheLibrary) {
+    makeLibrary({"A-0"});
+    makeSource({{"X-1.mpg", "lesson.mpg"}, {"X-1.jpg", "picture.jpg"}, {"X-2.mpg", "lesson.mpg"}});
+    const QByteArray indexBefore = index();
+    const QStringList filesBefore = allFiles();
+    CommandRun imported;
+    {
+        FileSizeLimit limit(rlim_t(video_.size() / 2));
+        imported = run({"import", onDrive("import")});
+    }
+    EXPECT_EQ(imported.exitCode, 2);
+    EXPECT_EQ(imported.outLines(), QStringList());
+    EXPECT_EQ(imported.errLines(),
+              QStringList({"stepview-library: " + QDir::toNativeSeparators(onDrive("cvglim/av")) +
+                           ": cannot write: File too large"}));
+    EXPECT_EQ(index(), indexBefore);
+    EXPECT_EQ(allFiles(), filesBefore);
+}
+
+// What a stopped writer left (the note of a placing, the media it put in place for a lesson
+// the index does not list, its temporary files) goes at the start of the next command that
+// may change the library, even one that then changes nothing. A dry run leaves it.
+TEST_F(ImportTest, LeftoversGoWithTheNextWritingCommandThoughItChangesNothing) {
+    makeSource({{"notes.txt", "notes.txt"}});
+    // The process id of a writer that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const QString stage = QStringLiteral("cvglim/av/.stage-%1-abcdef").arg(gone);
+    const struct {
+        QStringList arguments;
+        bool repaired;
+    } cases[] = {
+        {{"import", onDrive("import")}, true},
+        {{"add", "B-1", "d", testMedia("notes.txt")}, true},
+        {{"remove", "N-1"}, true},
+        {{"sort"}, true},
+        {{"settings", "--start-in-viewer", "on"}, true},
+        {{"import", "--dry-run", onDrive("import")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        if (exists("cvglim")) {
+            ASSERT_TRUE(QDir(onDrive("cvglim")).removeRecursively());
+        }
+        makeLibrary({"A-0"});
+        writeFile("cvglim/wd/wd.adding", "Z-9\n");
+        writeFile("cvglim/av/Z-9.jpg", picture_);
+        writeFile("cvglim/av/Z-9.mpg", video_);
+        writeFile(stage, "half a video");
+        run(c.arguments);
+        QStringList expected{"A-0.jpg", "A-0.mpg"};
+        if (!c.repaired)
+            expected << QFileInfo(stage).fileName() << "Z-9.jpg"
+                     << "Z-9.mpg";
+        QStringList media = QDir(onDrive("cvglim/av")).entryList(QDir::Files | QDir::Hidden);
+        media.sort();
+        expected.sort();
+        EXPECT_EQ(media, expected);
+        EXPECT_EQ(exists("cvglim/wd/wd.adding"), !c.repaired);
+    }
 }
 
 // The lessons of a batch go in together: where one cannot be put in place, none of the batch

@@ -144,6 +144,78 @@ TEST(MediaProbeTest, WhatIsNoVideoIsRefusedWithTheDiscoverersReason) {
     }
 }
 
+// A frame taken for a picture is at most 1920 on a side, its shape kept: a huge video's
+// frame would make a picture too large to be read back.
+TEST(MediaProbeTest, AFrameLargerThanAPictureIsScaledDown) {
+    MediaProbe probe;
+    const struct {
+        const char* name;
+        QSize frame;
+    } cases[] = {
+        {"wide-pixels.mp4", {128, 48}},          // small: only its pixels made square
+        {"large-wide-pixels.mp4", {1920, 240}},  // 1280×320, shown 2560×320
+        {"large-tall.mp4", {384, 1920}},         // 400×2000
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage frame;
+        QString problem;
+        ASSERT_EQ(probe.probeVideoWithFrame(media(c.name), &frame, &problem).problem, QString());
+        EXPECT_EQ(frame.size(), c.frame) << problem.toStdString();
+        EXPECT_EQ(probe.frameAt(media(c.name), 0, &problem).size(), c.frame);
+    }
+}
+
+// A file that keeps GStreamer busy: an MPEG program stream of a second followed by 50 GiB of
+// nothing (a sparse file), which the demuxer reads through looking for its end.
+class SlowFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        QFile::copy(media("lesson.mpg"), path_);
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(50) << 30));
+    }
+    QTemporaryDir folder_;
+    const QString path_ = folder_.filePath(QStringLiteral("endless.mpg"));
+};
+
+// A stop asked for while GStreamer works on a file ends the work at once, whichever way the
+// file is probed.
+TEST_F(SlowFileTest, AStopEndsTheProbe) {
+    MediaProbe probe;
+    for (const bool withFrame : {false, true}) {
+        SCOPED_TRACE(withFrame ? "with a frame" : "facts only");
+        int asked = 0;
+        // Stops once the probe has asked a few times, that is while it waits.
+        const auto keepGoing = [&asked] { return ++asked < 4; };
+        QImage frame;
+        QString frameProblem;
+        const VideoFacts facts =
+            withFrame ? probe.probeVideoWithFrame(path_, &frame, &frameProblem, keepGoing)
+                      : probe.probeVideo(path_, keepGoing);
+        EXPECT_TRUE(facts.stopped);
+        EXPECT_EQ(facts.problem, QStringLiteral("stopped"));
+        EXPECT_TRUE(frame.isNull());
+    }
+    // The probe serves the next file as ever.
+    EXPECT_EQ(probe.probeVideo(media("lesson.mp4")).problem, QString());
+}
+
+// A file GStreamer finds no answer for in time is refused once, with its size and the kind
+// its beginning reads as.
+TEST_F(SlowFileTest, NoAnswerInTimeSaysTheSizeAndWhatWasFound) {
+    MediaProbe probe(1);
+    const QString expected = QStringLiteral(
+        "not a video: GStreamer found no answer in 1 s (a file of 50.0 GiB; it begins as "
+        "MPEG-1 System Stream, but no video could be found in it in time)");
+    EXPECT_EQ(probe.probeVideo(path_).problem, expected);
+    QImage frame;
+    QString frameProblem;
+    EXPECT_EQ(probe.probeVideoWithFrame(path_, &frame, &frameProblem).problem, expected);
+}
+
 // A file with sound only ends the frame's decoding as soon as its streams are known.
 TEST(MediaProbeTest, NoFrameIsWaitedForFromSoundOnly) {
     MediaProbe probe;
