@@ -15,6 +15,14 @@ bool BeatCounts::tap(qint64 mediaMs, qint64 wallMs) {
     return true;
 }
 
+bool BeatCounts::setBpm(double bpm) {
+    const double whole = std::round(bpm);
+    if (!(whole >= TapTempo::kMinBpm && whole <= TapTempo::kMaxBpm)) return false;
+    settings_.bpm = whole;
+    taps_.restart();
+    return true;
+}
+
 void BeatCounts::markOne(qint64 frameMs) {
     settings_.one = qMax<qint64>(0, frameMs);
 }

@@ -29,6 +29,9 @@ public:
     // A tap of the tempo at the lesson's mediaMs (wallMs from a steady clock, for pauses).
     // True when it gives a new tempo.
     bool tap(qint64 mediaMs, qint64 wallMs);
+    // The tempo typed or nudged: bpm rounded to a whole beat, within TapTempo's range; the
+    // tapping under way ends. False, with nothing changed, for a tempo out of range.
+    bool setBpm(double bpm);
     // Taps of the tapping under way.
     int taps() const { return taps_.taps(); }
     // The one at the frame on show.

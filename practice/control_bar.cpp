@@ -1,20 +1,44 @@
 #include "practice/control_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
+#include "practice/tap_tempo.h"
 #include "practice/zoom_indicator.h"
 
 namespace stepview::practice {
 
+namespace {
+
+// The states of a switch: a lit lamp or an empty one before its name.
+QString lamp(bool on, const QString& name) {
+    return (on ? QStringLiteral("\u25cf ") : QStringLiteral("\u25cb ")) + name;
+}
+QStringList lamps(const QString& name) {
+    return {lamp(true, name), lamp(false, name)};
+}
+
+QString gapText(int seconds) {
+    return seconds > 0 ? QStringLiteral("Gap %1 s").arg(seconds) : QStringLiteral("No gap");
+}
+
+const char kTextsProperty[] = "stepviewTexts";
+
+}  // namespace
+
 QString clockText(qint64 ms) {
     if (ms < 0) return QStringLiteral("-:--.-");
-    const qint64 tenths = ms / 100;
+    const qint64 tenths = (ms + 50) / 100;
     return QStringLiteral("%1:%2.%3")
         .arg(tenths / 600)
         .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
@@ -29,173 +53,250 @@ QString logText(qint64 playedMs, int loops) {
     return QStringLiteral("practised %1 min \u00b7 %2 loops").arg(playedMs / 60000).arg(loops);
 }
 
-// --- SeekBar ---
-
-SeekBar::SeekBar(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize SeekBar::sizeHint() const {
-    return {200, 24};
-}
-
-void SeekBar::setDuration(qint64 ms) {
-    if (ms == duration_) return;
-    duration_ = ms;
-    update();
-}
-
-void SeekBar::setPosition(qint64 ms) {
-    if (ms == position_) return;
-    position_ = ms;
-    update();
-}
-
-void SeekBar::setMarks(qint64 a, qint64 b, bool loopOn) {
-    if (a == a_ && b == b_ && loopOn == loopOn_) return;
-    a_ = a;
-    b_ = b;
-    loopOn_ = loopOn;
-    update();
-}
-
-QRect SeekBar::track() const {
-    return rect().adjusted(6, height() / 2 - 3, -6, -(height() - height() / 2 - 3));
-}
-
-qint64 SeekBar::timeAt(int x) const {
-    const QRect t = track();
-    if (duration_ <= 0 || t.width() <= 0) return 0;
-    const double share = qBound(0.0, double(x - t.left()) / t.width(), 1.0);
-    return qint64(std::llround(share * double(duration_)));
-}
-
-int SeekBar::xOf(qint64 ms) const {
-    const QRect t = track();
-    if (duration_ <= 0) return t.left();
-    return t.left() + int(std::lround(double(qBound<qint64>(0, ms, duration_)) * t.width() /
-                                      double(duration_)));
-}
-
-void SeekBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    const QRect t = track();
-    painter.fillRect(t, QColor(90, 90, 90));
-    if (a_ >= 0 || b_ >= 0) {
-        const int from = xOf(a_ >= 0 ? a_ : 0);
-        const int to = b_ >= 0 ? xOf(b_) : t.right();
-        painter.fillRect(QRect(QPoint(from, t.top()), QPoint(to, t.bottom())),
-                         loopOn_ ? QColor(230, 160, 0) : QColor(150, 120, 60));
-    }
-    painter.fillRect(QRect(t.topLeft(), QPoint(xOf(position_), t.bottom())),
-                     QColor(60, 140, 230, 200));
-    painter.setPen(Qt::white);
-    const auto mark = [&](qint64 ms, const QString& letter) {
-        if (ms < 0) return;
-        const int x = xOf(ms);
-        painter.drawLine(x, 0, x, height());
-        painter.drawText(QRect(x + 2, 0, 12, height() / 2), Qt::AlignLeft | Qt::AlignTop, letter);
-    };
-    mark(a_, QStringLiteral("A"));
-    mark(b_, QStringLiteral("B"));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QPoint(xOf(position_), height() / 2), 5, 5);
-}
-
-void SeekBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || duration_ <= 0) return;
-    dragging_ = true;
-    emit seekRequested(timeAt(event->position().toPoint().x()));
-}
-
-void SeekBar::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_) emit seekRequested(timeAt(event->position().toPoint().x()));
-}
-
-void SeekBar::mouseReleaseEvent(QMouseEvent*) {
-    dragging_ = false;
-}
-
-// --- ControlBar ---
-
 ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(30, 30, 30));
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::ButtonText, Qt::white);
-    colours.setColor(QPalette::Button, QColor(55, 55, 55));
-    setPalette(colours);
+    setFloating(false);
+    setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: rgb(58, 58, 58); border: 1px solid rgb(95, 95, "
+        "95); border-radius: 4px; padding: 0.1em 0.3em; }"
+        "QToolButton:hover { border-color: white; }"
+        "QToolButton:checked { color: black; background: rgb(250, 205, 40); }"
+        "QLabel { color: white; }"
+        "QLineEdit { color: white; background: rgb(15, 15, 15); border: 1px solid rgb(95, 95, "
+        "95); border-radius: 4px; padding: 0 0.2em; }"
+        "QLineEdit:focus { border-color: rgb(240, 170, 0); }"));
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
-    playButton_ = button(QStringLiteral("Play"), QStringLiteral("Play / pause (Space)"));
-    auto* back = button(QStringLiteral("\u25c0|"), QStringLiteral("One frame back (,)"));
-    auto* forward = button(QStringLiteral("|\u25b6"), QStringLiteral("One frame forward (.)"));
+    const QString minus = QStringLiteral("\u2212");
+    playButton_ = button(QStringLiteral("Play / pause (Space)"), Action::PlayPause,
+                         {QStringLiteral("Play"), QStringLiteral("Pause")});
+    auto* back = button(QStringLiteral("One frame back (,)"), Action::FrameBack,
+                        {QStringLiteral("\u25c0|")});
+    auto* forward = button(QStringLiteral("One frame forward (.)"), Action::FrameForward,
+                           {QStringLiteral("|\u25b6")});
     seekBar_ = new SeekBar(this);
+    seekBar_->setToolTip(
+        QStringLiteral("Click or drag to seek (\u2190 / \u2192: 1 s, with Shift 5 s); drag A "
+                       "or B to move the loop's marks (Home: to A)"));
     time_ = new QLabel(this);
-    auto* slower = button(QStringLiteral("\u2212"), QStringLiteral("Slower ([)"));
-    speed_ = new QLabel(this);
-    auto* faster = button(QStringLiteral("+"), QStringLiteral("Faster (])"));
-    mirrorButton_ = button(QStringLiteral("Mirror"), QStringLiteral("Mirror left\u2013right (M)"));
-    loopButton_ = button(QStringLiteral("Loop"), QStringLiteral("Loop A\u2013B (L)"));
     log_ = new QLabel(this);
-    for (QWidget* w : {static_cast<QWidget*>(playButton_), static_cast<QWidget*>(back),
-                       static_cast<QWidget*>(forward)})
-        row->addWidget(w);
-    row->addWidget(seekBar_, 1);
-    row->addWidget(time_);
-    row->addSpacing(8);
-    row->addWidget(slower);
-    row->addWidget(speed_);
-    row->addWidget(faster);
-    row->addWidget(mirrorButton_);
-    row->addWidget(loopButton_);
-    row->addSpacing(8);
-    row->addWidget(log_);
+    time_->setAlignment(Qt::AlignCenter);
+    log_->setAlignment(Qt::AlignCenter);
     zoom_ = new ZoomIndicator(this);
-    row->addWidget(zoom_);
+    // Hidden at 1x, it keeps its room: nothing moves when it shows.
+    QSizePolicy keep = zoom_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    zoom_->setSizePolicy(keep);
 
-    connect(playButton_, &QToolButton::clicked, this, &ControlBar::playPauseClicked);
-    connect(back, &QToolButton::clicked, this, [this] { emit stepClicked(-1); });
-    connect(forward, &QToolButton::clicked, this, [this] { emit stepClicked(1); });
-    connect(slower, &QToolButton::clicked, this, &ControlBar::slowerClicked);
-    connect(faster, &QToolButton::clicked, this, &ControlBar::fasterClicked);
-    connect(mirrorButton_, &QToolButton::clicked, this, &ControlBar::mirrorClicked);
-    connect(loopButton_, &QToolButton::clicked, this, &ControlBar::loopClicked);
+    auto* slower = button(QStringLiteral("Slower ([)"), Action::Slower, {minus});
+    speed_ = button(QStringLiteral("Speed: a click sets 1.00 (Backspace)"), Action::NormalSpeed,
+                    {speedText(2.0), speedText(0.25)});
+    auto* faster = button(QStringLiteral("Faster (])"), Action::Faster, {QStringLiteral("+")});
+    mirror_ = button(QStringLiteral("Mirror left\u2013right on / off (M)"), Action::Mirror,
+                     lamps(QStringLiteral("Mirror")));
+    auto* markA = button(QStringLiteral("Loop start A at the frame on show (A)"), Action::MarkA,
+                         {QStringLiteral("A")});
+    auto* markB = button(QStringLiteral("Loop end B at the frame on show (B)"), Action::MarkB,
+                         {QStringLiteral("B")});
+    loop_ = button(QStringLiteral("Loop A\u2013B on / off (L); Shift+L clears A and B"),
+                   Action::Loop, lamps(QStringLiteral("Loop")));
+    gap_ = button(QStringLiteral("Gap between repeats: none, 1 s, 2 s, 4 s (G)"), Action::Gap,
+                  {gapText(0), gapText(1), gapText(2), gapText(4)});
+    trainer_ = button(QStringLiteral("Speed trainer: each repeat +0.05, up to 1.00 (R)"),
+                      Action::Trainer, lamps(QStringLiteral("Trainer")));
+    tap_ = button(QStringLiteral("Tap the tempo (T); Shift+T / Ctrl+T: +1 / \u22121 BPM"),
+                  Action::TapTempo, {QStringLiteral("Tap")});
+    tempo_ = new QLineEdit(this);
+    tempo_->setFocusPolicy(Qt::ClickFocus);
+    tempo_->setValidator(new QIntValidator(int(TapTempo::kMinBpm), int(TapTempo::kMaxBpm), tempo_));
+    tempo_->setAlignment(Qt::AlignCenter);
+    tempo_->setPlaceholderText(QStringLiteral("\u2013"));
+    tempo_->setToolTip(
+        QStringLiteral("The tempo in beats a minute: type it and press Enter (Shift+T / Ctrl+T: "
+                       "+1 / \u22121)"));
+    auto* bpmLabel = new QLabel(QStringLiteral("BPM"), this);
+    auto* one = button(QStringLiteral("The count 1 at the frame on show (1); Alt+, / Alt+. move "
+                                      "it a frame"),
+                       Action::MarkOne, {QStringLiteral("1")});
+    counts_ = button(QStringLiteral("Counts on / off (C)"), Action::Counts,
+                     lamps(QStringLiteral("Counts")));
+    countIn_ = button(QStringLiteral("Count-in \u201cfive, six, seven, eight\u201d on / off (K)"),
+                      Action::CountIn, lamps(QStringLiteral("Count-in")));
+    fullScreen_ = button(QStringLiteral("Full screen on / off (F, F11)"), Action::FullScreen,
+                         {QStringLiteral("Full screen"), QStringLiteral("Window")});
+    auto* help = button(QStringLiteral("The keys (?, F1)"), Action::Help, {QStringLiteral("?")});
+
+    auto* column = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* bottom = new QHBoxLayout;
+    column->addLayout(top);
+    column->addLayout(bottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{playButton_, back, forward})
+        top->addWidget(w);
+    top->addWidget(seekBar_, 1);
+    top->addWidget(time_);
+    top->addWidget(log_);
+    top->addWidget(zoom_);
+    top->addWidget(fullScreen_);
+    top->addWidget(help);
+    const auto group = [this, bottom](std::initializer_list<QWidget*> widgets) {
+        if (bottom->count() > 0) {
+            groupGaps_ << new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            bottom->addSpacerItem(groupGaps_.last());
+        }
+        for (QWidget* w : widgets) bottom->addWidget(w);
+    };
+    group({slower, speed_, faster});
+    group({mirror_, markA, markB, loop_, gap_, trainer_});
+    group({tap_, tempo_, bpmLabel, one, counts_, countIn_});
+    bottom->addStretch(1);
+
+    // The tap counts when the button goes down, at the time the press was made.
+    tap_->installEventFilter(this);
     connect(seekBar_, &SeekBar::seekRequested, this, &ControlBar::seekRequested);
+    connect(seekBar_, &SeekBar::markMoved, this, &ControlBar::markMoved);
+    connect(tempo_, &QLineEdit::returnPressed, this, &ControlBar::tempoEntered);
+    tempo_->installEventFilter(this);
+    scaleTo(QSize(1024, 768));
 }
 
-QToolButton* ControlBar::button(const QString& text, const QString& tip) {
+QToolButton* ControlBar::button(const QString& tip, Action action, QStringList texts) {
     auto* made = new QToolButton(this);
-    made->setText(text);
+    made->setText(texts.value(0));
     made->setToolTip(tip);
     made->setFocusPolicy(Qt::NoFocus);
-    made->setAutoRaise(true);
+    made->setProperty(kTextsProperty, texts);
+    buttons_ << Button{made, action};
+    if (action == Action::TapTempo) return made;
+    if (action == Action::FrameBack || action == Action::FrameForward) {
+        // Held down, the steps repeat.
+        made->setAutoRepeat(true);
+    }
+    connect(made, &QToolButton::clicked, this, [this, action] { emit actionRequested(action); });
     return made;
 }
 
+void ControlBar::setText(QToolButton* button, const QString& text) {
+    if (button->text() != text) button->setText(text);
+}
+
+bool ControlBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tap_ && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) emit tapped(qint64(press->timestamp()));
+    } else if (watched == tempo_ && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Typing given up: the tempo as it was (at the next state shown), the keys back to
+        // the view.
+        tempo_->clearFocus();
+        if (window()) window()->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ControlBar::tempoEntered() {
+    const int bpm = tempo_->text().toInt();
+    tempo_->clearFocus();
+    if (window()) window()->setFocus();
+    if (bpm > 0) emit tempoTyped(bpm);
+}
+
+void ControlBar::setFloating(bool floating) {
+    floating_ = floating;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, floating ? QColor(20, 20, 20, 200) : QColor(30, 30, 30));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+}
+
+int ControlBar::textPixelSize() const {
+    return font().pixelSize();
+}
+
+int ControlBar::scaleTo(QSize window) {
+    if (window == scaledFor_) return sizeHint().height();
+    scaledFor_ = window;
+    // A thirty-fourth of the height reads from two or three metres on a screen of that size;
+    // the width may ask for less, so that both rows fit.
+    int pixels = std::max(11, std::min(window.height() / 34, window.width() / 60));
+    const auto apply = [this](int size) {
+        QFont scaled = font();
+        scaled.setPixelSize(size);
+        setFont(scaled);
+        // Widgets the style sheet styles do not take their parent's font: each is given it.
+        for (QWidget* child : findChildren<QWidget*>()) child->setFont(scaled);
+        const int pad = std::max(2, size / 4);
+        layout()->setContentsMargins(pad * 2, pad, pad * 2, pad);
+        layout()->setSpacing(pad);
+        for (QLayout* row : {layout()->itemAt(0)->layout(), layout()->itemAt(1)->layout()})
+            row->setSpacing(pad);
+        for (QSpacerItem* gap : std::as_const(groupGaps_))
+            gap->changeSize(size, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        layout()->invalidate();
+        fixWidths();
+        layout()->activate();
+    };
+    apply(pixels);
+    while (pixels > 11 && minimumSizeHint().width() > window.width()) apply(--pixels);
+    return sizeHint().height();
+}
+
+// Each control as wide as its widest text, so that nothing moves when a text changes.
+void ControlBar::fixWidths() {
+    for (const Button& b : std::as_const(buttons_)) {
+        const QStringList texts = b.button->property(kTextsProperty).toStringList();
+        const QString now = b.button->text();
+        int widest = 0;
+        for (const QString& text : texts) {
+            b.button->setText(text);
+            widest = std::max(widest, b.button->sizeHint().width());
+        }
+        b.button->setText(now);
+        b.button->setFixedWidth(widest);
+    }
+    const QFontMetrics metrics(font());
+    const int pad = metrics.height() / 2;
+    time_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00:00.0 / 00:00.0")) + pad);
+    log_->setFixedWidth(metrics.horizontalAdvance(logText(999 * 60000, 9999)) + pad);
+    tempo_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0000")) + pad);
+    // The magnifier left of "8.0×", as high as the text.
+    zoom_->setContentsMargins(metrics.height() * 5 / 4, 0, 0, 0);
+    zoom_->setFixedWidth(metrics.height() * 5 / 4 + metrics.horizontalAdvance(zoomText(8.0)) + pad);
+    seekBar_->setFixedHeight(seekBar_->sizeHint().height());
+}
+
 void ControlBar::showState(const State& s) {
-    playButton_->setText(s.playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    setText(playButton_, s.playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     // The time on show never reads past the length, whatever a frame's timestamp says.
     const qint64 position = s.duration >= 0 ? qMin(s.position, s.duration) : s.position;
     seekBar_->setDuration(s.duration);
     seekBar_->setPosition(position);
     seekBar_->setMarks(s.a, s.b, s.loopOn);
-    time_->setText(clockText(position) + QStringLiteral(" / ") + clockText(s.duration));
-    speed_->setText(speedText(s.speed));
-    mirrorButton_->setCheckable(true);
-    mirrorButton_->setChecked(s.mirror);
-    loopButton_->setCheckable(true);
-    loopButton_->setChecked(s.loopOn);
-    QString loop = QStringLiteral("Loop");
-    if (s.gapSeconds > 0) loop += QStringLiteral(" +%1 s").arg(s.gapSeconds);
-    if (s.trainer) loop += QStringLiteral(" \u2197");
-    loopButton_->setText(loop);
-    log_->setText(logText(s.playedMs, s.loops));
+    seekBar_->setBeats(s.bpm, s.one);
+    const QString time = clockText(position) + QStringLiteral(" / ") + clockText(s.duration);
+    if (time_->text() != time) time_->setText(time);
+    setText(speed_, speedText(s.speed));
+    // A speed other than 1.00 is lit, as a switch that is on.
+    speed_->setCheckable(true);
+    speed_->setChecked(std::abs(s.speed - 1.0) > 1e-9);
+    const auto toggle = [this](QToolButton* button, bool on, const QString& name) {
+        button->setCheckable(true);
+        button->setChecked(on);
+        setText(button, lamp(on, name));
+    };
+    toggle(mirror_, s.mirror, QStringLiteral("Mirror"));
+    toggle(loop_, s.loopOn, QStringLiteral("Loop"));
+    toggle(trainer_, s.trainer, QStringLiteral("Trainer"));
+    toggle(counts_, s.counts, QStringLiteral("Counts"));
+    toggle(countIn_, s.countIn, QStringLiteral("Count-in"));
+    setText(gap_, gapText(s.gapSeconds));
+    setText(fullScreen_, s.fullScreen ? QStringLiteral("Window") : QStringLiteral("Full screen"));
+    if (!tempo_->hasFocus()) {
+        const QString bpm = s.bpm > 0 ? QString::number(std::lround(s.bpm)) : QString();
+        if (tempo_->text() != bpm) tempo_->setText(bpm);
+    }
+    const QString log = logText(s.playedMs, s.loops);
+    if (log_->text() != log) log_->setText(log);
 }
 
 void ControlBar::showZoom(double factor) {

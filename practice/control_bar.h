@@ -1,56 +1,32 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
+#include "practice/practice_keys.h"
+#include "practice/seek_bar.h"
+
 class QLabel;
+class QSpacerItem;
+class QLineEdit;
 class QToolButton;
 
-// The bar below the practice view's picture: play / pause, the seek bar with the loop's
-// marks, elapsed and total time, speed, mirror, loop, step, and the practice log. Its
-// controls never take the keyboard focus: the keys belong to the view.
+// The bar below the practice view's picture, in two rows: play / pause, frame steps, the
+// seek bar, the time, the practice log, full screen and the keys; then speed, mirror, the
+// loop's marks, loop, gap and trainer, the tempo (tap and the BPM field), the one, counts
+// and count-in. Each button's tooltip names its key. Its text scales with the window so that
+// it reads from across the room, and every control keeps its place whatever its state says.
+// Its buttons never take the keyboard focus: the keys belong to the view (only the BPM field
+// takes it, while a tempo is typed).
 namespace stepview::practice {
 
-// "m:ss.s" ("1:05.3"); a negative time reads "-:--.-".
+// "m:ss.s" ("1:05.3"), rounded to the tenth; a negative time reads "-:--.-".
 QString clockText(qint64 ms);
 // "0.75×"
 QString speedText(double speed);
 // "practised 42 min · 118 loops"
 QString logText(qint64 playedMs, int loops);
-
-// The seek bar: the length of the lesson, the position, the loop's A and B marks. A click
-// or a drag asks for a seek.
-class SeekBar final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SeekBar(QWidget* parent);
-    void setDuration(qint64 ms);
-    void setPosition(qint64 ms);
-    void setMarks(qint64 a, qint64 b, bool loopOn);
-    // The time at x in the bar's coordinates.
-    qint64 timeAt(int x) const;
-    // Where time ms is drawn.
-    int xOf(qint64 ms) const;
-    QSize sizeHint() const override;
-
-signals:
-    void seekRequested(qint64 ms);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QRect track() const;
-    qint64 duration_ = -1;
-    qint64 position_ = 0;
-    qint64 a_ = -1;
-    qint64 b_ = -1;
-    bool loopOn_ = false;
-    bool dragging_ = false;
-};
 
 class ZoomIndicator;
 
@@ -72,36 +48,77 @@ public:
         bool trainer = false;
         qint64 playedMs = 0;
         int loops = 0;
+        double bpm = 0;
+        qint64 one = -1;
+        bool counts = true;
+        bool countIn = false;
+        bool fullScreen = false;
     };
     void showState(const State& state);
     // The zoom beside a magnifier, hidden at 1x.
     void showZoom(double factor);
     ZoomIndicator* zoomIndicator() const { return zoom_; }
 
+    // Scales the text for a window of that size: about a thirty-fourth of its height, less
+    // where the bar would not fit its width. Returns the bar's height.
+    int scaleTo(QSize window);
+    // The text's pixel size now.
+    int textPixelSize() const;
+    // Floating over the picture (full screen): a see-through background.
+    void setFloating(bool floating);
+
     SeekBar* seekBar() const { return seekBar_; }
     QToolButton* playButton() const { return playButton_; }
+    QLineEdit* tempoField() const { return tempo_; }
+    // Every button of the bar with the action it stands for (frame steps: FrameBack and
+    // FrameForward; the tap: TapTempo).
+    struct Button {
+        QToolButton* button;
+        Action action;
+    };
+    const QList<Button>& buttons() const { return buttons_; }
     QString timeText() const;
     QString speedLabelText() const;
     QString logLabelText() const;
 
 signals:
-    void playPauseClicked();
-    void stepClicked(int frames);
-    void mirrorClicked();
-    void loopClicked();
-    void slowerClicked();
-    void fasterClicked();
+    // A button asks for what its key does.
+    void actionRequested(Action action);
     void seekRequested(qint64 ms);
+    // A loop mark dragged on the seek bar.
+    void markMoved(bool b, qint64 ms);
+    // The tap button went down at stampMs of the window system's clock.
+    void tapped(qint64 stampMs);
+    // A tempo typed in the BPM field.
+    void tempoTyped(double bpm);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* button(const QString& text, const QString& tip);
+    QToolButton* button(const QString& tip, Action action, QStringList texts);
+    void setText(QToolButton* button, const QString& text);
+    void fixWidths();
+    void tempoEntered();
+
     SeekBar* seekBar_;
     QToolButton* playButton_;
-    QToolButton* mirrorButton_;
-    QToolButton* loopButton_;
+    QToolButton* speed_;
+    QToolButton* mirror_;
+    QToolButton* loop_;
+    QToolButton* gap_;
+    QToolButton* trainer_;
+    QToolButton* tap_;
+    QLineEdit* tempo_;
+    QToolButton* counts_;
+    QToolButton* countIn_;
+    QToolButton* fullScreen_;
     QLabel* time_;
-    QLabel* speed_;
     QLabel* log_;
+    QList<Button> buttons_;
+    QList<QSpacerItem*> groupGaps_;  // between the bottom row's groups
+    bool floating_ = false;
+    QSize scaledFor_;
     ZoomIndicator* zoom_;
 };
 

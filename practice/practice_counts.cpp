@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include "practice/counts_painting.h"
 
 namespace stepview::practice {
@@ -14,11 +16,13 @@ CountInSounds& soundsOr(CountInSounds* given, std::unique_ptr<CountInSounds>& ow
     return *own;
 }
 
-// "0:12.48"
+// "0:12.48", rounded to the hundredth.
 QString timeText(qint64 ms) {
-    return QStringLiteral("%1:%2")
-        .arg(ms / 60000)
-        .arg(double(ms % 60000) / 1000, 5, 'f', 2, QLatin1Char('0'));
+    const qint64 hundredths = (ms + 5) / 10;
+    return QStringLiteral("%1:%2.%3")
+        .arg(hundredths / 6000)
+        .arg(hundredths / 100 % 60, 2, 10, QLatin1Char('0'))
+        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -38,6 +42,7 @@ PracticeCounts::~PracticeCounts() {
 void PracticeCounts::setSettings(const BeatSettings& settings) {
     runner_.cancel();
     counts_.setSettings(settings);
+    tapTimeline_.restart();
 }
 
 qint64 PracticeCounts::frameOnShow() const {
@@ -45,19 +50,51 @@ qint64 PracticeCounts::frameOnShow() const {
     return frame >= 0 ? frame : engine_.position();
 }
 
+QString PracticeCounts::tap(qint64 stampMs) {
+    if (engine_.state() != player::MediaEngine::State::Playing || runner_.running()) {
+        tapTimeline_.restart();
+        return QStringLiteral("Tap the tempo while the lesson plays");
+    }
+    const double before = counts_.settings().bpm;
+    bool tempo = false;
+    if (stampMs > 0) {
+        const qint64 media = tapTimeline_.lessonTime(stampMs, engine_.position(), engine_.rate());
+        tempo = counts_.tap(media, stampMs);
+    } else {
+        tapTimeline_.restart();
+        tempo = counts_.tap(engine_.position(), wallClock_.elapsed());
+    }
+    if (!tempo) return QStringLiteral("Tap on");
+    if (counts_.settings().bpm != before) emit settingsChanged();
+    return counts_.tempoText();
+}
+
+QString PracticeCounts::setTempo(double bpm) {
+    const double before = counts_.settings().bpm;
+    if (!counts_.setBpm(bpm))
+        return QStringLiteral("A tempo is %1 to %2 BPM")
+            .arg(TapTempo::kMinBpm)
+            .arg(TapTempo::kMaxBpm);
+    if (counts_.settings().bpm != before) emit settingsChanged();
+    return counts_.tempoText();
+}
+
 QString PracticeCounts::act(Key key) {
     const BeatSettings before = counts_.settings();
     QString line;
     switch (key) {
         case Key::Tap:
-            if (engine_.state() != player::MediaEngine::State::Playing || runner_.running()) {
-                line = QStringLiteral("Tap the tempo while the lesson plays");
-            } else if (counts_.tap(engine_.position(), wallClock_.elapsed())) {
-                line = counts_.tempoText();
-            } else {
-                line = QStringLiteral("Tap on");
+            return tap(0);
+        case Key::TempoUp:
+        case Key::TempoDown: {
+            if (before.bpm <= 0) {
+                line = QStringLiteral("Tap the tempo (T) or type it first");
+                break;
             }
+            const double nudged = std::round(before.bpm) + (key == Key::TempoUp ? 1 : -1);
+            line = counts_.setBpm(nudged) ? counts_.tempoText() : bpmText(before.bpm);
             break;
+        }
         case Key::MarkOne:
             counts_.markOne(frameOnShow());
             line = QStringLiteral("1 at %1").arg(timeText(counts_.settings().one));

@@ -23,7 +23,7 @@ class PracticeCounts final : public QObject {
     Q_OBJECT
 
 public:
-    enum class Key { Tap, MarkOne, OneBack, OneForward, Counts, CountIn };
+    enum class Key { Tap, TempoUp, TempoDown, MarkOne, OneBack, OneForward, Counts, CountIn };
 
     // sounds: null for the spoken counts the program carries.
     explicit PracticeCounts(player::MediaEngine& engine, CountInSounds* sounds = nullptr,
@@ -34,8 +34,15 @@ public:
     void setSettings(const BeatSettings& settings);
     const BeatSettings& settings() const { return counts_.settings(); }
 
-    // Carries out a key; returns a line for the view to show for a moment (empty: none).
+    // Carries out a key; returns a line for the view to show for a moment (empty: none). A
+    // tap is taken when it is handled; tap() takes it when it was made.
     QString act(Key key);
+    // A tap of the tempo made at stampMs of the window system's clock (a key or click event's
+    // timestamp), placed in the lesson's time however late it is handled; 0: no stamp, the
+    // tap is taken now. Returns the line to show, as act() does.
+    QString tap(qint64 stampMs);
+    // The tempo typed: a whole number of beats a minute, 20 to 400. Returns the line to show.
+    QString setTempo(double bpm);
     // Paints the count of the frame on show and the tempo over the picture (an overlay of
     // the view, drawn unmirrored).
     void paint(QPainter& painter, const QRect& picture) const;
@@ -65,7 +72,8 @@ private:
     CountInSounds& sounds_;
     CountInRunner runner_;
     BeatCounts counts_;
-    QElapsedTimer wallClock_;  // for the pause that ends a tapping
+    QElapsedTimer wallClock_;  // for taps that come without a stamp
+    TapTimeline tapTimeline_;
 };
 
 }  // namespace stepview::practice

@@ -7,6 +7,7 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     modifiers &= ~Qt::KeypadModifier;
     if (modifiers == Qt::AltModifier && key == Qt::Key_Comma) return Action::OneBack;
     if (modifiers == Qt::AltModifier && key == Qt::Key_Period) return Action::OneForward;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_T) return Action::TempoDown;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -53,7 +54,7 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Escape:
             return Action::Leave;
         case Qt::Key_T:
-            return Action::TapTempo;
+            return shift ? Action::TempoUp : Action::TapTempo;
         case Qt::Key_1:
             return Action::MarkOne;
         case Qt::Key_C:
@@ -88,6 +89,8 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("Home"), QStringLiteral("to the loop start (or the lesson start)")},
         {QStringLiteral("F, F11"), QStringLiteral("full screen on / off (or double-click)")},
         {QStringLiteral("T"), QStringLiteral("tap the tempo (from the second tap)")},
+        {QStringLiteral("Shift+T / Ctrl+T"),
+         QStringLiteral("tempo +1 / \u2212 1 BPM (or type it in the bar)")},
         {QStringLiteral("1"), QStringLiteral("the count 1 at the frame on show")},
         {QStringLiteral("Alt+, / Alt+."), QStringLiteral("the 1 a frame back / forward")},
         {QStringLiteral("C"), QStringLiteral("counts on / off")},

@@ -36,6 +36,8 @@ enum class Action {
     Leave,  // leaves full screen, or closes the view
     // The counts on the beat.
     TapTempo,
+    TempoUp,  // +1 BPM
+    TempoDown,
     MarkOne,
     OneBack,
     OneForward,
@@ -49,7 +51,8 @@ enum class Action {
 };
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
-// or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame.
+// or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, and
+// Ctrl+T, which slows the tempo.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

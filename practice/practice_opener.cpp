@@ -103,6 +103,16 @@ PracticeWindow* PracticeOpener::window() const {
 
 void PracticeOpener::closed() {
     if (memory_.waiting()) retrySave_.start();
+    // The viewer follows the view: the lesson it was on when it closed is selected, so that
+    // Ctrl+P opens it again.
+    const int row = window_ ? window_->lessonIndex() : -1;
+    if (row >= 0 && row != viewer_.lessonList->listPosition()) {
+        try {
+            viewer_.lessonList->setListPosition(row);
+        } catch (const std::exception&) {
+            // The viewer reports its own failures; the view has closed all the same.
+        }
+    }
     viewer_.activateWindow();
     viewer_.lessonList->setFocus();
 }

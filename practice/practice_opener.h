@@ -18,7 +18,8 @@ class PracticeWindow;
 // The way from the viewer into the practice view, on the lesson on show: Ctrl+P or F11
 // anywhere on the viewer's window, or a double-click on the large picture or on the
 // player. A play that runs ends first (the viewer's stop action). When the view closes,
-// the viewer is as it was: the same lesson selected, the list focused.
+// the viewer selects the lesson the view was on (Page Up / Page Down move it), and the list
+// has the focus.
 class PracticeOpener final : public QObject {
     Q_OBJECT
 

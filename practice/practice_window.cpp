@@ -7,11 +7,12 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "platform/paths.h"
 #include "player/video_player.h"
 #include "practice/control_bar.h"
+#include "practice/full_screen_bar.h"
+#include "practice/picture_bar_layout.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -20,8 +21,8 @@ namespace stepview::practice {
 namespace {
 
 constexpr int kSaveEveryMs = 1000;
-constexpr int kIdleMs = 2000;
-constexpr int kPassingNoticeMs = 8000;
+// What the practice memory says is longer than what a key did: it stays long enough to read.
+constexpr int kMemoryNoticeMs = 8000;
 
 }  // namespace
 
@@ -40,11 +41,9 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
     video_ = new VideoView(this);
     bar_ = new ControlBar(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(video_, 1);
-    column->addWidget(bar_);
+    layout_ = new PictureBarLayout(this, video_, bar_);
+    fullScreen_ = new FullScreenBar(*this, *video_, *bar_, *layout_);
+    connect(fullScreen_, &FullScreenBar::changed, this, &PracticeWindow::refresh);
 
     connect(video_, &VideoView::clicked, this, [this] { act(Action::PlayPause); });
     connect(video_, &VideoView::doubleClicked, this, [this] { act(Action::FullScreen); });
@@ -55,13 +54,17 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
         scheduleSave();
         refresh();
     });
-    connect(bar_, &ControlBar::playPauseClicked, this, [this] { act(Action::PlayPause); });
-    connect(bar_, &ControlBar::stepClicked, this, [this](int frames) { step(frames); });
-    connect(bar_, &ControlBar::mirrorClicked, this, [this] { act(Action::Mirror); });
-    connect(bar_, &ControlBar::loopClicked, this, [this] { act(Action::Loop); });
-    connect(bar_, &ControlBar::slowerClicked, this, [this] { act(Action::Slower); });
-    connect(bar_, &ControlBar::fasterClicked, this, [this] { act(Action::Faster); });
+    connect(bar_, &ControlBar::actionRequested, this, [this](Action action) { act(action); });
     connect(bar_, &ControlBar::seekRequested, this, [this](qint64 ms) { seekTo(ms); });
+    connect(bar_, &ControlBar::markMoved, this, [this](bool b, qint64 ms) {
+        b ? loop_.setB(ms) : loop_.setA(ms);
+        scheduleSave();
+        refresh();
+    });
+    connect(bar_, &ControlBar::tapped, this, &PracticeWindow::tapAt);
+    connect(bar_, &ControlBar::tempoTyped, this, [this](double bpm) {
+        if (counts_) video_->notices()->pass(counts_->setTempo(bpm));
+    });
 
     gapTimer_.setSingleShot(true);
     connect(&gapTimer_, &QTimer::timeout, this, [this] {
@@ -74,12 +77,6 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
         // While the lesson plays, its position and time played go on changing.
         if (playing()) scheduleSave();
     });
-    noticeTimer_.setSingleShot(true);
-    connect(&noticeTimer_, &QTimer::timeout, this, [this] { video_->setNotice(lessonNotice_); });
-    idleTimer_.setSingleShot(true);
-    idleTimer_.setInterval(kIdleMs);
-    connect(&idleTimer_, &QTimer::timeout, this, &PracticeWindow::hideBarWhenIdle);
-    qApp->installEventFilter(this);
     frameClock_.start();
 
     try {
@@ -94,7 +91,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
                 [this] {
                     lessonNotice_ =
                         QStringLiteral("Cannot play %1: %2").arg(code(), engine_->errorString());
-                    showNotice(lessonNotice_, false);
+                    video_->setNotice(lessonNotice_);
                 },
             .frame = [this](const QImage& frame) { onFrame(frame); },
             .ended = [this] { onEnded(); },
@@ -103,6 +100,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
         connect(counts_.get(), &PracticeCounts::settingsChanged, this, [this] {
             scheduleSave();
             video_->update();
+            refresh();
         });
         video_->addOverlay([this](QPainter& painter, const QRect& frameRect) {
             if (counts_) counts_->paint(painter, frameRect);
@@ -111,12 +109,13 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) setGeometry(openingGeometry(screen->availableGeometry()));
-    openLesson(qBound(0, index, int(codes_.size()) - 1));
-    if (const QString notice = memory_.takeNotice(); !notice.isEmpty()) showNotice(notice, true);
+    openLesson(qBound(0, index, int(codes_.size()) - 1), true);
+    if (const QString notice = memory_.takeNotice(); !notice.isEmpty())
+        video_->notices()->pass(notice, kMemoryNoticeMs);
 }
 
 PracticeWindow::~PracticeWindow() {
-    qApp->removeEventFilter(this);
+    delete fullScreen_;  // its watch on the application's events ends first
     counts_.reset();
     if (engine_) {
         engine_->setCallbacks({});
@@ -132,7 +131,7 @@ QRect PracticeWindow::openingGeometry(const QRect& available) {
 
 // --- Lessons ---
 
-void PracticeWindow::openLesson(int index) {
+void PracticeWindow::openLesson(int index, bool play) {
     if (index < 0 || index >= codes_.size()) return;
     leaveLesson();
     index_ = index;
@@ -176,11 +175,15 @@ void PracticeWindow::openLesson(int index) {
             // Left outside its loop, a lesson with the loop on starts at the loop.
             if (loop_.loopOn() && (start < loop_.start() || loop_.pastEnd(start)))
                 start = loop_.start();
-            if (start > 0) engine_->seek(start);
-            startPlay(start);
+            if (play) {
+                if (start > 0) engine_->seek(start);
+                startPlay(start);
+            } else {
+                engine_->seek(start);
+            }
         }
     }
-    if (!lessonNotice_.isEmpty()) showNotice(lessonNotice_, false);
+    video_->setNotice(lessonNotice_);
     refresh();
 }
 
@@ -229,7 +232,8 @@ void PracticeWindow::saveNow() {
     memory_.save();
     // Another program holds the library: tried again shortly, never waited for.
     if (memory_.waiting()) scheduleSave();
-    if (const QString notice = memory_.takeNotice(); !notice.isEmpty()) showNotice(notice, true);
+    if (const QString notice = memory_.takeNotice(); !notice.isEmpty())
+        video_->notices()->pass(notice, kMemoryNoticeMs);
 }
 
 // --- What the media layer tells ---
@@ -297,6 +301,10 @@ bool PracticeWindow::playing() const {
     return engine_ && engine_->state() == player::MediaEngine::State::Playing;
 }
 
+bool PracticeWindow::playingOrAboutTo() const {
+    return playing() || gapTimer_.isActive() || (counts_ && counts_->countingIn());
+}
+
 qint64 PracticeWindow::shownTime() const {
     const qint64 frame = engine_ ? engine_->frameTime() : -1;
     return frame >= 0 ? frame : (engine_ ? engine_->position() : 0);
@@ -341,8 +349,14 @@ void PracticeWindow::startPlay(qint64 fromMs) {
 
 void PracticeWindow::actOnCounts(PracticeCounts::Key key) {
     if (!counts_) return;
-    showNotice(counts_->act(key), true);
+    video_->notices()->pass(counts_->act(key));
     video_->update();
+}
+
+void PracticeWindow::tapAt(qint64 stampMs) {
+    if (!counts_) return;
+    video_->notices()->pass(counts_->tap(stampMs));
+    refresh();
 }
 
 void PracticeWindow::seekTo(qint64 ms) {
@@ -425,26 +439,31 @@ void PracticeWindow::act(Action action) {
         case Action::ToLoopStart:
             return seekTo(loop_.start());
         case Action::FullScreen:
-            toggleFullScreen();
+            fullScreen_->toggle();
             return;
         case Action::Help:
             video_->setHelpVisible(true);
             return;
         case Action::PreviousLesson:
-            openLesson(index_ - 1);
-            return;
         case Action::NextLesson:
-            openLesson(index_ + 1);
+            // The next lesson plays or waits as this one did.
+            openLesson(index_ + (action == Action::NextLesson ? 1 : -1), playingOrAboutTo());
             return;
         case Action::Leave:
             if (isFullScreen()) {
-                toggleFullScreen();
+                fullScreen_->toggle();
             } else {
                 close();
             }
             return;
         case Action::TapTempo:
             actOnCounts(PracticeCounts::Key::Tap);
+            return;
+        case Action::TempoUp:
+            actOnCounts(PracticeCounts::Key::TempoUp);
+            return;
+        case Action::TempoDown:
+            actOnCounts(PracticeCounts::Key::TempoDown);
             return;
         case Action::MarkOne:
             actOnCounts(PracticeCounts::Key::MarkOne);
@@ -483,49 +502,12 @@ void PracticeWindow::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // A tap counts when the key went down, however late it is handled; a held key taps once.
+    if (*action == Action::TapTempo) {
+        if (!event->isAutoRepeat()) tapAt(qint64(event->timestamp()));
+        return;
+    }
     act(*action);
-}
-
-void PracticeWindow::toggleFullScreen() {
-    if (isFullScreen()) {
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-    } else {
-        setWindowState(windowState() | Qt::WindowFullScreen);
-    }
-}
-
-void PracticeWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange) {
-        // The bar and the pointer hide only in full screen.
-        if (isFullScreen()) {
-            idleTimer_.start();
-        } else {
-            idleTimer_.stop();
-            pointerMoved();
-        }
-    }
-    QWidget::changeEvent(event);
-}
-
-void PracticeWindow::hideBarWhenIdle() {
-    if (!isFullScreen()) return;
-    bar_->hide();
-    setCursor(Qt::BlankCursor);
-    video_->setCursor(Qt::BlankCursor);
-}
-
-void PracticeWindow::pointerMoved() {
-    if (bar_->isHidden()) bar_->show();
-    unsetCursor();
-    video_->unsetCursor();
-    if (isFullScreen()) idleTimer_.start();
-}
-
-bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this)
-        pointerMoved();
-    return false;
 }
 
 void PracticeWindow::closeEvent(QCloseEvent* event) {
@@ -540,18 +522,9 @@ void PracticeWindow::closeEvent(QCloseEvent* event) {
 
 // --- What shows ---
 
-void PracticeWindow::showNotice(const QString& notice, bool passing) {
-    video_->setNotice(notice);
-    if (passing) {
-        noticeTimer_.start(kPassingNoticeMs);
-    } else {
-        noticeTimer_.stop();
-    }
-}
-
 void PracticeWindow::refresh() {
     ControlBar::State s;
-    s.playing = playing() || gapTimer_.isActive() || (counts_ && counts_->countingIn());
+    s.playing = playingOrAboutTo();
     s.position = lastShown_;
     s.duration = engine_ ? engine_->duration() : -1;
     s.speed = loop_.speed();
@@ -563,12 +536,16 @@ void PracticeWindow::refresh() {
     s.trainer = loop_.trainerOn();
     s.playedMs = playedMsNow();
     s.loops = loop_.repeatsCompleted();
+    if (counts_) {
+        const BeatSettings& beats = counts_->settings();
+        s.bpm = beats.bpm;
+        s.one = beats.one;
+        s.counts = beats.counts;
+        s.countIn = beats.countIn;
+    }
+    s.fullScreen = isFullScreen();
     bar_->showState(s);
     bar_->showZoom(video_->zoom().factor());
-    QStringList badges;
-    if (mirror_) badges << QStringLiteral("Mirrored");
-    if (qAbs(loop_.speed() - 1.0) > 1e-9) badges << speedText(loop_.speed());
-    video_->setBadges(badges);
 }
 
 }  // namespace stepview::practice

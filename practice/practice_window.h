@@ -17,6 +17,8 @@
 namespace stepview::practice {
 
 class ControlBar;
+class FullScreenBar;
+class PictureBarLayout;
 class VideoView;
 
 // The practice view: a window of its own in which one lesson of the list plays large, at
@@ -62,11 +64,10 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void openLesson(int index);
+    // Opens the lesson at index of the list, playing or paused where it was left.
+    void openLesson(int index, bool play);
     void leaveLesson();
     void onFrame(const QImage& frame);
     void onChanged();
@@ -76,19 +77,19 @@ private:
     // Plays from fromMs on, counted in when the count-in is on.
     void startPlay(qint64 fromMs);
     void actOnCounts(PracticeCounts::Key key);
+    // A tap of the tempo made at stampMs of the window system's clock (0: now).
+    void tapAt(qint64 stampMs);
     void seekTo(qint64 ms);
     void step(int frames);
     void changeSpeed(void (PracticeLoop::*change)());
-    void toggleFullScreen();
-    void showNotice(const QString& notice, bool passing);
     void refresh();
     void scheduleSave();
     void saveNow();
-    void pointerMoved();
-    void hideBarWhenIdle();
     qint64 shownTime() const;
     qint64 playedMsNow() const;
     bool playing() const;
+    // Playing, or waiting out the gap or a count-in before it plays.
+    bool playingOrAboutTo() const;
 
     QStringList codes_;
     int index_ = -1;
@@ -98,6 +99,8 @@ private:
     std::unique_ptr<PracticeCounts> counts_;
     VideoView* video_;
     ControlBar* bar_;
+    PictureBarLayout* layout_;
+    FullScreenBar* fullScreen_;
 
     // The lesson on show.
     PracticeLoop loop_;
@@ -110,8 +113,6 @@ private:
 
     QTimer gapTimer_;
     QTimer saveTimer_;
-    QTimer noticeTimer_;
-    QTimer idleTimer_;
     bool closing_ = false;
 };
 

@@ -9,7 +9,7 @@ bool TapTempo::tap(qint64 mediaMs, qint64 wallMs) {
     if (!taps_.empty()) {
         const qint64 media = mediaMs - taps_.back();
         const qint64 wall = wallMs - lastWallMs_;
-        if (media <= 0 || media > kPauseMs || wall > kPauseMs) taps_.clear();
+        if (media <= 0 || media > kPauseMs || wall < 0 || wall > kPauseMs) taps_.clear();
     }
     taps_.push_back(mediaMs);
     lastWallMs_ = wallMs;
@@ -23,6 +23,19 @@ bool TapTempo::tap(qint64 mediaMs, qint64 wallMs) {
 
 void TapTempo::restart() {
     taps_.clear();
+}
+
+qint64 TapTimeline::lessonTime(qint64 stampMs, qint64 positionMs, double rate) {
+    if (anchored_ && rate == anchorRate_ && stampMs >= anchorStamp_ && rate > 0) {
+        const qint64 placed =
+            anchorLesson_ + qint64(std::llround(double(stampMs - anchorStamp_) * rate));
+        if (std::abs(double(positionMs - placed)) / rate <= double(kSlackMs)) return placed;
+    }
+    anchored_ = true;
+    anchorStamp_ = stampMs;
+    anchorLesson_ = positionMs;
+    anchorRate_ = rate;
+    return positionMs;
 }
 
 double tempoOfTaps(const std::vector<qint64>& tapsMs) {

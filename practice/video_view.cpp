@@ -15,6 +15,8 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    notices_ = new NoticeOverlay(this);
+    connect(notices_, &NoticeOverlay::changed, this, qOverload<>(&QWidget::update));
     clickTimer_.setSingleShot(true);
     connect(&clickTimer_, &QTimer::timeout, this, &VideoView::clicked);
 }
@@ -33,19 +35,13 @@ QRect VideoView::frameRect() const {
     return target;
 }
 
+QRect VideoView::noticeArea() const {
+    const QRect picture = frameRect();
+    return picture.isEmpty() ? rect() : picture;
+}
+
 void VideoView::setMirrored(bool mirrored) {
     mirrored_ = mirrored;
-    update();
-}
-
-void VideoView::setBadges(const QStringList& badges) {
-    if (badges == badges_) return;
-    badges_ = badges;
-    update();
-}
-
-void VideoView::setNotice(const QString& notice) {
-    notice_ = notice;
     update();
 }
 
@@ -71,32 +67,13 @@ void VideoView::paintEvent(QPaintEvent*) {
     }
     paintOverview(painter);
 
-    // The overlays, never mirrored.
-    const QFont font = badgeFont();
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int pad = metrics.height() / 3;
-    int x = pad * 2;
-    for (const QString& badge : badges_) {
-        QRect box = metrics.boundingRect(badge).adjusted(-pad, -pad, pad, pad);
-        box.moveTopLeft(QPoint(x, pad * 2));
-        painter.fillRect(box, QColor(0, 0, 0, 160));
-        painter.setPen(Qt::yellow);
-        painter.drawText(box, Qt::AlignCenter, badge);
-        x = box.right() + pad * 2;
-    }
-    if (!notice_.isEmpty()) {
-        QRect box(0, height() - metrics.height() - pad * 4, width(), metrics.height() + pad * 2);
-        painter.fillRect(box, QColor(0, 0, 0, 180));
-        painter.setPen(Qt::white);
-        painter.drawText(box.adjusted(pad * 2, 0, -pad * 2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(notice_, Qt::ElideMiddle, box.width() - pad * 4));
-    }
+    // The overlays, never mirrored; the notices over them, at the picture's top.
     for (const Overlay& overlay : overlays_) {
         painter.save();
         overlay(painter, target);
         painter.restore();
     }
+    notices_->paint(painter, noticeArea());
     if (helpVisible_) paintHelp(painter);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "practice/notice_overlay.h"
 #include "practice/zoom_view.h"
 
 // The practice view's picture: the frame at its true proportions, centred, black around it,
@@ -29,6 +30,8 @@ public:
     const QImage& frame() const { return frame_; }
     // Where the frame is drawn in the widget; zoomed, the part on show fills the same place.
     QRect frameRect() const;
+    // Where the notices go: at the top of the frame, or of the view while none shows.
+    QRect noticeArea() const;
 
     // What of the frame is on show. The mouse zooms (Ctrl+wheel) and pans (a drag with the
     // left button); while zoomed, an overview of the whole frame shows in the picture's
@@ -44,17 +47,18 @@ public:
     void setMirrored(bool mirrored);
     bool mirrored() const { return mirrored_; }
 
-    // The badges in the top-left corner ("Mirrored", "0.75×").
-    void setBadges(const QStringList& badges);
-    // One line at the bottom of the picture (what failed, what cannot be remembered);
-    // empty hides it.
-    void setNotice(const QString& notice);
-    QString notice() const { return notice_; }
+    // The notices at the top of the picture: passing ones (what a key did) and a lasting one
+    // (what failed for the lesson).
+    NoticeOverlay* notices() const { return notices_; }
+    // The lasting notice; empty hides it.
+    void setNotice(const QString& notice) { notices_->setLasting(notice); }
+    // The notice on show, passing or lasting.
+    QString notice() const { return notices_->text(); }
     // The keys overlay.
     void setHelpVisible(bool visible);
     bool helpVisible() const { return helpVisible_; }
 
-    // A layer drawn over the picture, after the badges, unmirrored, in widget coordinates;
+    // A layer drawn over the picture, unmirrored, in widget coordinates;
     // it gets the frame's rectangle.
     using Overlay = std::function<void(QPainter&, const QRect& frameRect)>;
     void addOverlay(Overlay overlay) { overlays_ << std::move(overlay); }
@@ -86,8 +90,7 @@ private:
     QImage frame_;
     QSize displaySize_;
     bool mirrored_ = false;
-    QStringList badges_;
-    QString notice_;
+    NoticeOverlay* notices_;
     bool helpVisible_ = false;
     QList<Overlay> overlays_;
     QTimer clickTimer_;

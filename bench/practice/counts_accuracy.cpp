@@ -3,15 +3,19 @@
 //   frames a second (the speed changes how long a frame shows, never which frame shows the
 //   new count: the counts come from the frame's media time);
 // - the tempo from 8 taps at a steady 180 BPM with ±10 ms of random jitter, against the bare
-//   median of the intervals;
+//   median of the intervals, and the same taps on a loaded machine, handled late;
 // - the spacing of the four spoken counts in the count-in's rendered sound, found by matching
 //   each voice in it, at several tempi and speeds.
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "practice/beat_grid.h"
@@ -90,6 +94,101 @@ void tapping() {
                     name, 100.0 * f.within / runs, f.sum / runs, f.worst);
 }
 
+// Taps on a loaded machine: two threads spin, a thread standing for the window system stamps
+// each tap when it is made (at 180 BPM with +-10 ms of random jitter) and hands it on, and
+// the main thread, busy for up to 300 ms at a time, handles the taps late, reading the
+// playing lesson's position only then. The tempo from the stamps (as the view takes it)
+// against the tempo from the positions read when the taps are handled.
+void loadedTapping() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto msSince = [start](Clock::time_point t) {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count());
+    };
+    std::atomic<bool> loaded{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 2; ++i)
+        load.emplace_back([&loaded] {
+            volatile unsigned spin = 0;
+            while (loaded.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> jitter(-10, 10);
+    std::uniform_int_distribution<int> busyMs(0, 300);
+    std::printf(
+        "8 taps at 180 BPM, +-10 ms jitter, two busy loops, the main thread busy up to "
+        "300 ms between events\n");
+    for (double speed : {1.0, 0.5}) {
+        const int runs = speed == 1.0 ? 10 : 5;
+        std::vector<double> stamped, handled;
+        qint64 latest = 0;  // the latest a tap was handled, after its key went down
+        for (int run = 0; run < runs; ++run) {
+            std::mutex lock;
+            std::vector<qint64> stamps;
+            const auto tapsFrom = Clock::now() + std::chrono::milliseconds(100);
+            std::vector<double> offsets;
+            for (int i = 0; i < 8; ++i) offsets.push_back(jitter(random));
+            // A key's stamp is the time it went down (the kernel's, for a real keyboard); the
+            // window system hands it on when it gets to run.
+            std::thread windowSystem([&] {
+                for (int i = 0; i < 8; ++i) {
+                    const auto down =
+                        tapsFrom + std::chrono::microseconds(std::llround(
+                                       (i * 60000.0 / 180 / speed + offsets[i]) * 1000));
+                    std::this_thread::sleep_until(down);
+                    const std::lock_guard<std::mutex> hold(lock);
+                    stamps.push_back(msSince(down));
+                }
+            });
+            const qint64 lessonFrom = msSince(tapsFrom) - 2000;  // the lesson's 2 s at the first
+            TapTimeline timeline;
+            TapTempo byStamp, byHandling;
+            size_t done = 0;
+            while (done < 8) {
+                // Busy with other work, then the events that came meanwhile.
+                const auto busyUntil = Clock::now() + std::chrono::milliseconds(busyMs(random));
+                while (Clock::now() < busyUntil) {
+                }
+                std::vector<qint64> ready;
+                {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    ready.assign(stamps.begin() + qsizetype(done), stamps.end());
+                }
+                for (qint64 stamp : ready) {
+                    const qint64 now = msSince(Clock::now());
+                    latest = std::max(latest, now - stamp);
+                    const qint64 position = qint64(std::llround((now - lessonFrom) * speed));
+                    byStamp.tap(timeline.lessonTime(stamp, position, speed), stamp);
+                    byHandling.tap(position, now);
+                    ++done;
+                }
+            }
+            windowSystem.join();
+            stamped.push_back(byStamp.bpm());
+            handled.push_back(byHandling.bpm());
+        }
+        for (const auto& [name, figures] :
+             {std::pair{"from the stamps", stamped}, {"as handled", handled}}) {
+            double worst = 0;
+            int within = 0;
+            for (double bpm : figures) {
+                worst = std::max(worst, std::abs(bpm - 180));
+                within += std::abs(bpm - 180) <= 1;
+            }
+            std::printf(
+                "  %.2fx %-16s %d of %d runs within 180 +- 1 BPM, worst %.2f BPM off "
+                "(read %.1f to %.1f)\n",
+                speed, name, within, runs, worst, *std::min_element(figures.begin(), figures.end()),
+                *std::max_element(figures.begin(), figures.end()));
+        }
+        std::printf("  %.2fx taps handled up to %lld ms after their key went down\n", speed,
+                    static_cast<long long>(latest));
+    }
+    loaded = false;
+    for (std::thread& t : load) t.join();
+}
+
 qint16 sampleOf(const QByteArray& pcm, qint64 i) {
     return reinterpret_cast<const qint16*>(pcm.constData())[i];
 }
@@ -146,6 +245,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     countChanges();
     tapping();
+    loadedTapping();
     countInSpacing();
     return 0;
 }

@@ -3,8 +3,9 @@
 //    plain window of the same size that shows the first frame the same media engine decodes
 //    (GstMediaEngine, linked in, as the programs load it from their media module);
 //  - each key's effect on screen: from the key to the first paint that shows it reaching the
-//    display (the badge of a new speed, the mirrored frame, the paused play button, the
-//    stepped frame, the window at the screen's size, the feet view);
+//    display (the bar's speed, the mirrored frame, the paused play button, the stepped
+//    frame, the window at the screen's size, the feet view, the bar's switches for the loop,
+//    gap, trainer, counts and count-in, the tempo field for Shift+T and Ctrl+T);
 //  - a pan by a drag at 60 pointer events a second while the lesson plays, zoomed to the
 //    feet: the frames the engine hands over against those painted, beside the same at 1x
 //    without a pan, and each move to the first paint that shows it.
@@ -16,6 +17,7 @@
 // It starts openbox on the display for full screen (bash scripts/setup.sh bench installs it).
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -303,10 +305,20 @@ int main(int argc, char** argv) {
         bench::runFor(300);
         return shown < 0 ? -1 : (shown - t0) * 1000;
     };
+    const auto barButton = [&](practice::Action action) -> QWidget* {
+        for (const practice::ControlBar::Button& b : view->controlBar()->buttons())
+            if (b.action == action) return b.button;
+        return nullptr;
+    };
+    QWidget* speedButton = barButton(practice::Action::NormalSpeed);
     const auto speedIs = [&](double speed) {
         return [&, speed](QWidget* w) {
-            return w == video && qAbs(view->loop().speed() - speed) < 1e-6;
+            return w == speedButton && qAbs(view->loop().speed() - speed) < 1e-6;
         };
+    };
+    // The bar's control for a key painted after the key.
+    const auto painted = [](QWidget* control) {
+        return [control](QWidget* w) { return w == control; };
     };
     const auto mirrorIs = [&](bool on) {
         return [&, on](QWidget* w) { return w == video && video->mirrored() == on; };
@@ -322,7 +334,33 @@ int main(int argc, char** argv) {
                    (video->width() == screenWidth) == on;
         };
     };
-    Figure faster{"] speed +0.05 (badge)", 150, {}}, slower{"[ speed -0.05 (badge)", 150, {}};
+    Figure faster{"] speed +0.05 (bar)", 100, {}}, slower{"[ speed -0.05 (bar)", 100, {}};
+    struct BarKey {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* control;
+        Figure figure;
+    };
+    QWidget* tempoField = view->controlBar()->tempoField();
+    BarKey barKeys[] = {
+        {Qt::Key_L, Qt::NoModifier, barButton(practice::Action::Loop), {"L loop (bar)", 100, {}}},
+        {Qt::Key_G, Qt::NoModifier, barButton(practice::Action::Gap), {"G gap (bar)", 100, {}}},
+        {Qt::Key_R,
+         Qt::NoModifier,
+         barButton(practice::Action::Trainer),
+         {"R trainer (bar)", 100, {}}},
+        {Qt::Key_C,
+         Qt::NoModifier,
+         barButton(practice::Action::Counts),
+         {"C counts (bar)", 100, {}}},
+        {Qt::Key_K,
+         Qt::NoModifier,
+         barButton(practice::Action::CountIn),
+         {"K count-in (bar)", 100, {}}},
+        {Qt::Key_T, Qt::ShiftModifier, tempoField, {"Shift+T tempo +1 (bar)", 100, {}}},
+        {Qt::Key_T, Qt::ControlModifier, tempoField, {"Ctrl+T tempo -1 (bar)", 100, {}}},
+    };
+    view->counts()->setTempo(120);
     Figure mirrorOn{"M mirror on", 150, {}}, mirrorOff{"M mirror off", 150, {}};
     Figure pause{"Space pause (play button)", 150, {}}, resume{"Space play (next frame)", 150, {}};
     Figure stepOn{". frame forward", 150, {}}, stepBack{", frame back", 150, {}};
@@ -346,6 +384,14 @@ int main(int argc, char** argv) {
         note(stepOn, timeKey(Qt::Key_Period, newFrame()));
         note(stepBack, timeKey(Qt::Key_Comma, newFrame()));
         note(resume, timeKey(Qt::Key_Space, newFrame()));
+        for (BarKey& k : barKeys) {
+            app.arm(painted(k.control));
+            const double k0 = wallSeconds();
+            QTest::keyClick(view, k.key, k.modifiers);
+            const double shown = app.waitShown(kKeyTimeoutMs);
+            bench::runFor(300);
+            note(k.figure, shown < 0 ? -1 : (shown - k0) * 1000);
+        }
         note(fullOn, timeKey(Qt::Key_F, fullScreenIs(true)));
         note(fullOff, timeKey(Qt::Key_F, fullScreenIs(false)));
         note(feetOn, timeKey(Qt::Key_Z, feetAre(true)));
@@ -359,6 +405,7 @@ int main(int argc, char** argv) {
     for (const Figure* f : {&faster, &slower, &mirrorOn, &mirrorOff, &pause, &stepOn, &stepBack,
                             &resume, &fullOn, &fullOff, &feetOn, &feetOff})
         printFigure(*f);
+    for (const BarKey& k : barKeys) printFigure(k.figure);
 
     // --- A pan at 60 pointer events a second while the lesson plays ---
     constexpr int kPanMs = 4000;

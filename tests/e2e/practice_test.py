@@ -7,7 +7,7 @@ ground), starts the build, opens the viewer with V and the practice view with Ct
 reads the frame on show back from the screen:
 
 - the view opens on the lesson, its title beginning with the lesson's code;
-- M mirrors the picture (the blocks read in reverse order) but not the "Mirrored" badge;
+- M mirrors the picture (the blocks read in reverse order) and lights the bar's Mirror switch;
 - Z shows the feet: the lower part of the picture at 2x, the blocks along the bottom twice as
   high and wide, the middle ones filling the picture's width; M still mirrors it, and Z again
   shows the whole picture;
@@ -296,11 +296,13 @@ def masks_differ(a, b):
 
 
 def badge_mask(screen, window_rect):
-    """The yellow text of the badges, at the top left of the view, relative to the window."""
+    """The lit (yellow) switches of the control bar, at the bottom of the view, relative to the
+    window: the speed when it is not 1.00, the mirror when it is on."""
     wx, wy, ww, wh = window_rect
-    w, h = ww // 2, wh // 6
-    pixels = screen.grab(wx, wy, w, h)
-    return {(x - wx, y - wy) for y in range(wy, wy + h) for x in range(wx, wx + w)
+    w, h = ww, wh // 5
+    top = wy + wh - h
+    pixels = screen.grab(wx, top, w, h)
+    return {(x - wx, y - wy) for y in range(top, top + h) for x in range(wx, wx + w)
             if is_yellow(pixels.rgb(x, y))}
 
 
@@ -316,35 +318,19 @@ def badges_of(mask):
     return [{(x, y) for x, y in mask if left <= x <= right} for left, right in runs]
 
 
-def steady_badges(screen, window_rect, count):
-    """The badges once count of them show and they stay the same for a moment."""
+def steady_badges(screen, window_rect, count=None):
+    """The badges once count of them (any number for None) show and they stay the same for a
+    moment."""
     deadline = time.monotonic() + WAIT
     last = None
     while time.monotonic() < deadline:
         mask = badge_mask(screen, window_rect)
-        if mask == last and len(badges_of(mask)) == count:
+        if mask == last and (count is None or len(badges_of(mask)) == count):
             return mask
         last = mask
         time.sleep(0.3)
     raise Failure(f"{len(badges_of(last or set()))} badges show, expected {count}")
 
-
-def reads_left_to_right(mask):
-    """True when the tall letters of the first badge ("Mirrored": the capital M, against the
-    d's thin stem) weigh on the left: the text is not flipped."""
-    badges = badges_of(mask)
-    if not badges:
-        return False
-    first = badges[0]
-    top = min(y for _, y in first)
-    bottom = max(y for _, y in first)
-    left = min(x for x, _ in first)
-    right = max(x for x, _ in first)
-    band = [x for x, y in first if y <= top + (bottom - top) * 0.3]
-    return bool(band) and sum(band) / len(band) < (left + right) / 2
-
-
-# --- the program -------------------------------------------------------------------------
 
 def practice_windows():
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PRACTICE_TITLE],
@@ -506,7 +492,7 @@ class Case:
 
         # Kept for the next start: 0.75x and mirrored.
         keys(window, "BackSpace", *["bracketleft"] * 5, "m")
-        badges = steady_badges(self.screen, rect, 2)
+        badges = steady_badges(self.screen, rect)
         self.shot("kept")
         keys(window, "Escape")
         deadline = time.monotonic() + WAIT
@@ -541,6 +527,7 @@ class Case:
         while format(now, f"0{BITS}b") == format(now, f"0{BITS}b")[::-1]:
             keys(window, "period")
             now = picture.wait_for(lambda n, was=now: n != was, "a step")
+        lit = len(badges_of(steady_badges(self.screen, rect)))
         keys(window, "m")
         picture.wait_for(lambda n: n == now, "M: the flipped frame", mirrored=True)
         plain, flipped = picture.read_both()
@@ -550,10 +537,10 @@ class Case:
                    "left: the picture is not flipped")
         time.sleep(0.3)
         self.shot("mirrored")
-        badges = steady_badges(self.screen, rect, 1)
-        self.check(reads_left_to_right(badges), "the \"Mirrored\" badge is flipped")
+        steady_badges(self.screen, rect, lit + 1)  # the mirror's switch lit
         keys(window, "m")
         picture.wait_for(lambda n: n == now, "M again: the frame as it is")
+        steady_badges(self.screen, rect, lit)
 
     def feet_bits(self, picture, mirrored=False):
         """The bits of FEET_BITS as the feet view shows them, lowest first: each block twice
@@ -747,7 +734,7 @@ class Case:
                    f"after the restart the picture reads {flipped} mirrored, expected about "
                    f"frame {position:.0f}")
         self.check(plain != flipped, "after the restart the picture is not mirrored")
-        badges = steady_badges(self.screen, rect, 2)
+        badges = steady_badges(self.screen, rect)
         self.shot("restarted")
         self.check(badges_before and masks_differ(badges, badges_before) < 0.05,
                    "after the restart the badges differ from those before (0.75x, Mirrored)")

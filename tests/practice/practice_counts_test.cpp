@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <cmath>
+#include <vector>
+
 #include "practice/practice_counts.h"
 #include "stand_in_engine.h"
 
@@ -46,6 +49,63 @@ TEST_F(PracticeCountsTest, TapsTheTempoWhileTheLessonPlays) {
     engine_.playAt(1000 + 8 * 333);
     EXPECT_EQ(counts_.act(Key::Tap), "180 BPM");
     EXPECT_GE(changed.count(), 1);
+}
+
+// Taps at a steady 180 BPM, each stamped when it was made and handled later by a busy main
+// thread, which reads the lesson's position then. The tempo comes from the stamps.
+TEST_F(PracticeCountsTest, TappedTempoFollowsTheEventsStampsHoweverLateTheyAreHandled) {
+    const std::vector<double> none(8, 0.0);
+    const std::vector<double> jitter{-10, 10, -10, 10, -10, 10, -10, 10};
+    const std::vector<double> uneven{10, -10, 0, 7, -3, -10, 10, 4};
+    const std::vector<double> busy{0, 250, 40, 380, 0, 120, 300, 10};
+    const std::vector<double> twoBusyLoops{90, 15, 210, 60, 180, 0, 150, 45};
+    // One stall of the main thread: the taps made meanwhile are all handled at its end.
+    const std::vector<double> stalled{0, 1500, 1170, 840, 510, 180, 0, 10};
+    const struct {
+        const char* what;
+        double speed;
+        std::vector<double> jitterMs;  // the dancer's own, in the wall clock
+        std::vector<double> lateMs;    // how late the main thread handles each tap
+    } cases[] = {
+        {"steady, handled at once", 1.0, none, none},
+        {"steady, handled up to 380 ms late", 1.0, none, busy},
+        {"jitter of 10 ms, handled at once", 1.0, jitter, none},
+        {"jitter of 10 ms, handled late", 1.0, jitter, busy},
+        {"uneven jitter, handled late", 1.0, uneven, twoBusyLoops},
+        {"at 0.5x, jitter, handled late", 0.5, uneven, busy},
+        {"at 0.75x, handled late", 0.75, jitter, twoBusyLoops},
+        {"jitter, a stall of 1.5 s", 1.0, jitter, stalled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        counts_.setSettings({});
+        engine_.speed = c.speed;
+        // 180 beats a minute of the lesson: 333 ms of it, 333 / speed of the wall clock.
+        const double beatWallMs = 60000.0 / 180 / c.speed;
+        const qint64 stampBase = 7000000, lessonStart = 4000;
+        for (size_t i = 0; i < c.jitterMs.size(); ++i) {
+            const double made = double(i) * beatWallMs + c.jitterMs[i];
+            const double handled = made + c.lateMs[i];
+            engine_.playAt(lessonStart + std::llround(handled * c.speed));
+            counts_.tap(stampBase + std::llround(made));
+        }
+        EXPECT_NEAR(counts_.settings().bpm, 180, 1);
+    }
+}
+
+TEST_F(PracticeCountsTest, TheTempoIsTypedOrNudgedByABeatAMinute) {
+    QSignalSpy changed(&counts_, &PracticeCounts::settingsChanged);
+    EXPECT_EQ(counts_.act(Key::TempoUp), "Tap the tempo (T) or type it first");
+    EXPECT_EQ(counts_.setTempo(177.6), "178 BPM");
+    EXPECT_EQ(counts_.act(Key::TempoUp), "179 BPM");
+    EXPECT_EQ(counts_.act(Key::TempoDown), "178 BPM");
+    EXPECT_EQ(counts_.settings().bpm, 178);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(counts_.setTempo(401), "A tempo is 20 to 400 BPM");
+    EXPECT_EQ(counts_.setTempo(0), "A tempo is 20 to 400 BPM");
+    EXPECT_EQ(counts_.settings().bpm, 178);
+    counts_.setTempo(400);
+    EXPECT_EQ(counts_.act(Key::TempoUp), "400 BPM");  // stays at the top
 }
 
 TEST_F(PracticeCountsTest, MarksAndMovesTheOneAtTheFrameOnShow) {

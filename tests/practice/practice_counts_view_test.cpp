@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "practice_window_fixture.h"
 
@@ -70,7 +72,57 @@ TEST_F(PracticeCountsViewTest, TheCountShowsUnmirroredInTheTopRightCornerUntilC)
 
     press(Qt::Key_C);
     EXPECT_FALSE(counts().settings().counts);
+    // Once the notice ("Counts off") has faded, nothing white is left at the top.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->videoView()->notice().isEmpty(); }, 5000));
     EXPECT_EQ(whiteInTopHalves(), std::make_pair(0, 0));
+}
+
+// Taps at 180 BPM whose key events the busy main thread hands on late: the lesson has moved
+// on by then, irregularly, but each event carries the time its key went down.
+TEST_F(PracticeCountsViewTest, ATapCountsWhenItsKeyWentDownHoweverLateItIsHandled) {
+    open(1);
+    const int lateMs[] = {0, 300, 40, 250, 10, 380, 0, 120};
+    for (int i = 0; i < 8; ++i) {
+        engine->showFrame(1000 + i * 333 + lateMs[i]);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t");
+        key.setTimestamp(500000 + i * 333);
+        QCoreApplication::sendEvent(view, &key);
+    }
+    EXPECT_NEAR(counts().settings().bpm, 180, 1);
+    // A key held down taps once.
+    const double bpm = counts().settings().bpm;
+    for (int i = 1; i <= 3; ++i) {
+        engine->showFrame(1000 + (8 + i) * 333);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t", true);
+        held.setTimestamp(500000 + 8 * 333 + i * 30);
+        QCoreApplication::sendEvent(view, &held);
+    }
+    EXPECT_EQ(counts().settings().bpm, bpm);
+}
+
+TEST_F(PracticeCountsViewTest, TheTempoIsTypedInTheBarAndNudgedByShiftTAndCtrlT) {
+    open(1);
+    QLineEdit* field = view->controlBar()->tempoField();
+    EXPECT_TRUE(field->text().isEmpty());
+    field->setFocus();
+    QTest::keyClicks(field, "172");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(counts().settings().bpm, 172);
+    EXPECT_FALSE(field->hasFocus());
+    press(Qt::Key_T, Qt::ShiftModifier);
+    EXPECT_EQ(counts().settings().bpm, 173);
+    press(Qt::Key_T, Qt::ControlModifier);
+    press(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(counts().settings().bpm, 171);
+    EXPECT_EQ(field->text(), "171");
+    EXPECT_EQ(view->videoView()->notice(), "171 BPM");
+    // Escape gives typing up: the tempo stays.
+    field->setFocus();
+    QTest::keyClicks(field, "9");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(counts().settings().bpm, 171);
+    view->act(practice::Action::Mirror);  // the bar shows the state afresh
+    EXPECT_EQ(field->text(), "171");
 }
 
 TEST_F(PracticeCountsViewTest, APlayIsCountedInAndStartsOnTheNextOne) {

@@ -44,6 +44,8 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_Escape, none, Action::Leave},
         // The counts on the beat.
         {Qt::Key_T, none, Action::TapTempo},
+        {Qt::Key_T, Qt::ShiftModifier, Action::TempoUp},
+        {Qt::Key_T, Qt::ControlModifier, Action::TempoDown},
         {Qt::Key_1, none, Action::MarkOne},
         {Qt::Key_1, Qt::KeypadModifier, Action::MarkOne},
         {Qt::Key_Comma, Qt::AltModifier, Action::OneBack},
@@ -61,7 +63,7 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_Z, Qt::ShiftModifier, Action::Feet},
         // Left to the system.
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
-        {Qt::Key_T, Qt::ControlModifier, {}},
+        {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, {}},
         {Qt::Key_M, Qt::ControlModifier, {}},
         {Qt::Key_Minus, Qt::ControlModifier, {}},
     };

@@ -44,10 +44,12 @@ protected:
     player::testing::ScriptedMediaEngine* engine = nullptr;
 };
 
-TEST_P(PracticeOpenerTest, CtrlPOrF11OpenTheLessonOnShowAndClosingLeavesTheViewerAsItWas) {
+TEST_P(PracticeOpenerTest, CtrlPOrF11OpenTheLessonOnShowAndClosingSelectsTheLessonOfTheView) {
     openViewer();
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_P, QKeyCombination(Qt::Key_F11)}) {
         SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        viewer->lessonList->setListPosition(1);
+        spy->clear();
         QTest::keyClick(viewer->lessonList, keys.key(), keys.keyboardModifiers());
         ASSERT_NE(practiceView(), nullptr);
         EXPECT_EQ(practiceView()->code(), QStringLiteral("B-12"));
@@ -56,17 +58,24 @@ TEST_P(PracticeOpenerTest, CtrlPOrF11OpenTheLessonOnShowAndClosingLeavesTheViewe
         // The key moved nothing in the list.
         EXPECT_EQ(selectionEvents(), QList<int>{});
 
-        // A lesson changed inside the view leaves the viewer's selection alone.
+        // The lesson the view was on when it closed is the one the viewer selects.
         QTest::keyClick(practiceView(), Qt::Key_PageDown);
         QTest::keyClick(practiceView(), Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(practiceView(), nullptr);
-        EXPECT_EQ(viewer->lessonList->listPosition(), 1);
-        EXPECT_EQ(shownCode(), QStringLiteral("B-12"));
-        EXPECT_EQ(selectionEvents(), QList<int>{});
+        EXPECT_EQ(viewer->lessonList->listPosition(), 2);
+        EXPECT_EQ(shownCode(), QStringLiteral("C-3"));
+        EXPECT_EQ(selectionEvents(), QList<int>{2});
         EXPECT_TRUE(viewer->lessonList->hasFocus() || QApplication::focusWidget() == nullptr);
         EXPECT_EQ(viewer->focusWidget(), viewer->lessonList);
     }
+    // Ctrl+P opens it again; closed on the same lesson, the viewer's selection stays.
+    QTest::keyClick(viewer->lessonList, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(practiceView(), nullptr);
+    EXPECT_EQ(practiceView()->code(), QStringLiteral("C-3"));
+    QTest::keyClick(practiceView(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(selectionEvents(), QList<int>{});
 }
 
 TEST_P(PracticeOpenerTest, ADoubleClickOnTheLargePictureOrThePlayerOpensIt) {

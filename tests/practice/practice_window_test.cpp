@@ -123,7 +123,10 @@ TEST_F(PracticeWindowTest, TheTimeOnShowNeverReadsPastTheLength) {
     const struct {
         qint64 frame;
         const char* text;
-    } cases[] = {{3360, "0:03.3 / 0:03.4"}, {3400, "0:03.4 / 0:03.4"}, {4000, "0:03.4 / 0:03.4"}};
+    } cases[] = {{3320, "0:03.3 / 0:03.4"},
+                 {3360, "0:03.4 / 0:03.4"},
+                 {3400, "0:03.4 / 0:03.4"},
+                 {4000, "0:03.4 / 0:03.4"}};
     for (const auto& c : cases) {
         engine->showFrame(c.frame);
         EXPECT_EQ(view->controlBar()->timeText(), QString::fromUtf8(c.text)) << c.frame;
@@ -217,10 +220,16 @@ TEST_F(PracticeWindowTest, InFullScreenTheBarAndPointerHideWhenTheMouseRestsAndC
     open();
     press(Qt::Key_F);
     ASSERT_TRUE(view->isFullScreen());
+    // The bar floats over the picture, which keeps its size when the bar hides or shows.
+    QCoreApplication::processEvents();
+    const QRect picture = view->videoView()->geometry();
+    EXPECT_EQ(picture, view->rect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->controlBar()->isHidden(); }, 10000));
     EXPECT_EQ(view->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(view->videoView()->geometry(), picture);
     QTest::mouseMove(view->videoView(), QPoint(50, 50));
     EXPECT_FALSE(view->controlBar()->isHidden());
+    EXPECT_EQ(view->videoView()->geometry(), picture);
     EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
     // Out of full screen it stays.
     press(Qt::Key_F);
@@ -285,6 +294,17 @@ TEST_F(PracticeWindowTest, PageUpAndDownGoThroughTheListsLessons) {
     EXPECT_EQ(view->code(), QStringLiteral("A-0"));
     press(Qt::Key_PageUp);
     EXPECT_EQ(view->code(), QStringLiteral("A-0"));
+
+    // The next lesson plays or waits as the one before did.
+    using State = player::MediaEngine::State;
+    EXPECT_EQ(engine->state(), State::Playing);
+    press(Qt::Key_Space);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(view->code(), QStringLiteral("B-12"));
+    EXPECT_EQ(engine->state(), State::Paused);
+    press(Qt::Key_Space);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(engine->state(), State::Playing);
 }
 
 TEST_F(PracticeWindowTest, ALessonThatCannotPlaySaysWhyAndTheViewStays) {
