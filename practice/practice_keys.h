@@ -49,6 +49,8 @@ enum class Action {
     WholePicture,  // back to 1x
     Feet,
 };
+// Every action, for the checks that each has a key and a line in the help.
+inline constexpr int kActionCount = int(Action::Feet) + 1;
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
 // or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, and
@@ -59,6 +61,7 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 struct HelpLine {
     QString keys;
     QString does;
+    QList<Action> actions;  // what the line's keys do
 };
 QList<HelpLine> helpLines();
 

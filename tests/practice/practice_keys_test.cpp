@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QSet>
+
 #include "practice/practice_keys.h"
 
 using stepview::practice::Action;
@@ -71,6 +74,31 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         SCOPED_TRACE(testing::Message()
                      << "key 0x" << std::hex << c.key << " modifiers 0x" << c.modifiers.toInt());
         EXPECT_EQ(actionFor(c.key, c.modifiers), c.expected);
+    }
+}
+
+// Every action can be had from the keyboard, and the help names each in one line.
+TEST(PracticeKeysTest, EveryActionHasAKeyAndOneLineInTheHelp) {
+    QSet<int> reached;
+    const Qt::KeyboardModifiers modifierSets[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                                  Qt::ControlModifier, Qt::AltModifier,
+                                                  Qt::ControlModifier | Qt::ShiftModifier};
+    QList<int> keys;
+    for (int key = 0x20; key <= 0x7e; ++key) keys << key;
+    for (int key = Qt::Key_Escape; key <= Qt::Key_F35; ++key) keys << key;
+    for (const int key : keys) {
+        for (const Qt::KeyboardModifiers modifiers : modifierSets) {
+            if (const auto action = actionFor(key, modifiers)) reached.insert(int(*action));
+        }
+    }
+    QHash<int, int> inHelp;
+    for (const stepview::practice::HelpLine& line : stepview::practice::helpLines()) {
+        EXPECT_FALSE(line.actions.isEmpty()) << line.keys.toStdString();
+        for (const Action action : line.actions) ++inHelp[int(action)];
+    }
+    for (int action = 0; action < stepview::practice::kActionCount; ++action) {
+        EXPECT_TRUE(reached.contains(action)) << "no key for action " << action;
+        EXPECT_EQ(inHelp.value(action), 1) << "help lines for action " << action;
     }
 }
 
