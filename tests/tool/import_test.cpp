@@ -189,8 +189,9 @@ TEST_F(ImportTest, EverythingAFolderHoldsIsToldAndNamesAreOnlyNames) {
                   "skipped lessons.csv line 2: a quote opened on this line is never closed",
                   "skipped lessons.csv line 4: a quote inside a quoted field is not doubled",
                   "skipped .hidden.mpg: a hidden file",
-                  "added A [1] A [1]",
-                  "added B [ B [",
+                  // The codes leave out what is in brackets; the descriptions keep it.
+                  "added A A [1]",
+                  "added B B [",
                   "skipped fifo.mpg: not a plain file",
                   "skipped gone.mpg: not a plain file",
                   "added x x",
@@ -200,7 +201,7 @@ TEST_F(ImportTest, EverythingAFolderHoldsIsToldAndNamesAreOnlyNames) {
               }));
     // Each picture beside its video, not a frame of it.
     for (const QString& code :
-         {QStringLiteral("A [1]"), QStringLiteral("B ["), QString::fromUtf8("caf\u00e9")}) {
+         {QStringLiteral("A"), QStringLiteral("B"), QString::fromUtf8("caf\u00e9")}) {
         EXPECT_EQ(QImage(onDrive("cvglim/av/" + code + ".jpg"), "JPEG").size(), QSize(40, 30))
             << code.toStdString();
     }
