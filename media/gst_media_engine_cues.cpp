@@ -17,10 +17,11 @@ namespace {
 
 // How long a cue may take to load before it starts anyway (its beginning then cut).
 constexpr GstClockTime kCueLoadBoundNs = 300 * GST_MSECOND;
-// How long before a timed start the pipeline starts playing silence: more than a sound
-// server takes from the start of its output to the first sound heard (a PulseAudio stream's
-// buffer is 200 ms).
-constexpr qint64 kHeadroomNs = 400 * GST_MSECOND;
+// How long before a timed start the pipeline starts playing silence, so that a sound
+// server's output is running when the first sound comes (a PulseAudio stream's buffer is
+// 200 ms). None for now: with a headroom, a start called off before it is due has already
+// handed the lesson's first sound to the output, which then sounds.
+constexpr qint64 kHeadroomNs = 0;
 
 // A sound output's ways of keeping to a clock not its own (GstAudioBaseSinkSlaveMethod):
 // moving its samples when the clocks drift apart (its default), or not at all.
