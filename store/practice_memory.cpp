@@ -164,6 +164,12 @@ void readZoom(const QJsonObject& entry, double* zoom, double* x, double* y) {
     if (zoomY >= 0 && zoomY <= 1) *y = zoomY;
 }
 
+void writeZoom(QJsonObject& entry, double zoom, double x, double y) {
+    entry.insert(QStringLiteral("zoom"), zoom);
+    entry.insert(QStringLiteral("zoomX"), x);
+    entry.insert(QStringLiteral("zoomY"), y);
+}
+
 double readTempo(const QJsonObject& entry) {
     const double bpm = readNumber(entry, QStringLiteral("bpm"), 0);
     return bpm >= 20 && bpm <= 400 ? bpm : 0;
@@ -182,9 +188,7 @@ QJsonObject takeToJson(const TakePractice& t, QJsonObject entry) {
     entry.insert(QStringLiteral("one"), double(t.one));
     entry.insert(QStringLiteral("bpm"), t.bpm);
     entry.insert(QStringLiteral("mirror"), t.mirror);
-    entry.insert(QStringLiteral("zoom"), t.zoom);
-    entry.insert(QStringLiteral("zoomX"), t.zoomX);
-    entry.insert(QStringLiteral("zoomY"), t.zoomY);
+    writeZoom(entry, t.zoom, t.zoomX, t.zoomY);
     return entry;
 }
 
@@ -241,9 +245,7 @@ QJsonObject practiceToJson(const LessonPractice& p, QJsonObject entry) {
     entry.insert(QStringLiteral("one"), double(p.one));
     entry.insert(QStringLiteral("counts"), p.counts);
     entry.insert(QStringLiteral("countIn"), p.countIn);
-    entry.insert(QStringLiteral("zoom"), p.zoom);
-    entry.insert(QStringLiteral("zoomX"), p.zoomX);
-    entry.insert(QStringLiteral("zoomY"), p.zoomY);
+    writeZoom(entry, p.zoom, p.zoomX, p.zoomY);
     entry.insert(QStringLiteral("take"), p.take);
     // A take's keys this program does not know stay with it; a take forgotten goes.
     const QJsonObject before = entry.value(QStringLiteral("takes")).toObject();
