@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
-#include "tools/printable.h"
+#include "library/printable.h"
 
 using namespace stepview::store;
 
@@ -60,8 +60,8 @@ void checkRecord(const QByteArray& bytes) {
         FUZZ_CHECK(mediaPath(code, QStringLiteral(".jpg")).isEmpty());
     }
     // What the tool shows holds no control character.
-    FUZZ_CHECK(!hasControl(stepview::tools::printable(code)));
-    FUZZ_CHECK(!hasControl(stepview::tools::printable(record.description())));
+    FUZZ_CHECK(!hasControl(stepview::library::printable(code)));
+    FUZZ_CHECK(!hasControl(stepview::library::printable(record.description())));
     for (Field field : {Field::ValueA, Field::ValueB}) {
         FUZZ_CHECK(!std::isnan(record.numericValue(field)));
     }
