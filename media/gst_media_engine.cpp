@@ -533,8 +533,6 @@ void GstMediaEngine::applySeek(qint64 ns) {
     seekTargetNs_ = ns;
     lastPositionNs_ = ns;
     seekClock_.start();
-    // The seek starts the running time afresh: no headroom is needed from here.
-    dropHeadroom();
     // Times here count from the file's start; the pipeline's from where its timeline begins.
     // The start itself is asked for as 0: a program stream's seek lands on a key frame at or
     // after the time asked for, which for its first timestamp may be the second key frame.
@@ -543,6 +541,10 @@ void GstMediaEngine::applySeek(qint64 ns) {
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                 GST_SEEK_TYPE_SET, ns > 0 ? ns + frames_.startNs() : 0,
                                 GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    // The seek starts the running time afresh: no headroom is needed from here. Only once
+    // it has flushed what the sinks held, or a sound waiting for its time held back would
+    // be due at once.
+    dropHeadroom();
 }
 
 // The seek under way has shown its frame: the next one waiting goes now. While playing, a

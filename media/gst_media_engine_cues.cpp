@@ -19,9 +19,9 @@ namespace {
 constexpr GstClockTime kCueLoadBoundNs = 300 * GST_MSECOND;
 // How long before a timed start the pipeline starts playing silence, so that a sound
 // server's output is running when the first sound comes (a PulseAudio stream's buffer is
-// 200 ms). None for now: with a headroom, a start called off before it is due has already
-// handed the lesson's first sound to the output, which then sounds.
-constexpr qint64 kHeadroomNs = 0;
+// 200 ms). A start called off before it is due flushes what the sinks hold before the
+// headroom is dropped: the first sound never comes out early.
+constexpr qint64 kHeadroomNs = 400 * GST_MSECOND;
 
 // A sound output's ways of keeping to a clock not its own (GstAudioBaseSinkSlaveMethod):
 // moving its samples when the clocks drift apart (its default), or not at all.
