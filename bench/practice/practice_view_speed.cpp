@@ -5,7 +5,9 @@
 //  - each key's effect on screen: from the key to the first paint that shows it reaching the
 //    display (the bar's speed, the mirrored frame, the paused play button, the stepped
 //    frame, the window at the screen's size, the feet view, the bar's switches for the loop,
-//    gap, trainer, counts and count-in, the tempo field for Shift+T and Ctrl+T);
+//    gap, trainer, counts and count-in, the tempo field for Shift+T and Ctrl+T, the seek
+//    bar for A, B and the one, a tap's notice, the keys shown by ? and hidden by Esc);
+//  - a drag of A's handle on the seek bar: each move to the first paint that shows it;
 //  - a pan by a drag at 60 pointer events a second while the lesson plays, zoomed to the
 //    feet: the frames the engine hands over against those painted, beside the same at 1x
 //    without a pan, and each move to the first paint that shows it.
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -38,6 +41,7 @@
 #include "practice/control_bar.h"
 #include "practice/practice_opener.h"
 #include "practice/practice_window.h"
+#include "practice/seek_bar.h"
 #include "practice/video_view.h"
 #include "program/layout_profile.h"
 #include "program/program.h"
@@ -369,6 +373,33 @@ int main(int argc, char** argv) {
     const auto feetAre = [&](bool on) {
         return [&, on](QWidget* w) { return w == video && video->zoom().feetOn() == on; };
     };
+    // The seek bar once it shows a mark's handle, or the beats, other than they were.
+    practice::SeekBar* seekBar = view->controlBar()->seekBar();
+    const auto handleMoved = [&](bool b) {
+        const QRect before = seekBar->handleOf(b);
+        return
+            [&, b, before](QWidget* w) { return w == seekBar && seekBar->handleOf(b) != before; };
+    };
+    const auto ticksMoved = [&] {
+        const QList<practice::SeekBar::Tick> before = seekBar->ticks();
+        const auto same = [](const QList<practice::SeekBar::Tick>& x,
+                             const QList<practice::SeekBar::Tick>& y) {
+            return x.size() == y.size() &&
+                   std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+                       return p.x == q.x && p.one == q.one;
+                   });
+        };
+        return [&, before, same](QWidget* w) {
+            return w == seekBar && !same(seekBar->ticks(), before);
+        };
+    };
+    const auto helpIs = [&](bool on) {
+        return [&, on](QWidget* w) { return w == video && video->helpVisible() == on; };
+    };
+    Figure markA{"A mark (seek bar)", 100, {}}, markB{"B mark (seek bar)", 100, {}};
+    Figure one{"1 the one (seek bar ticks)", 100, {}}, tap{"T tap (notice)", 100, {}};
+    Figure helpOn{"? the keys shown", 100, {}}, helpOff{"Esc the keys hidden", 100, {}};
+    Figure dragA{"drag of A to paint (seek bar)", 100, {}};
     for (int round = 0; round <= rounds; ++round) {
         const bool timed = round > 0;
         const auto note = [timed](Figure& figure, double ms) {
@@ -396,14 +427,44 @@ int main(int argc, char** argv) {
         note(fullOff, timeKey(Qt::Key_F, fullScreenIs(false)));
         note(feetOn, timeKey(Qt::Key_Z, feetAre(true)));
         note(feetOff, timeKey(Qt::Key_Z, feetAre(false)));
+        note(markA, timeKey(Qt::Key_A, handleMoved(false)));
+        bench::runFor(400);
+        note(markB, timeKey(Qt::Key_B, handleMoved(true)));
+        note(one, timeKey(Qt::Key_1, ticksMoved()));
+        note(tap, timeKey(Qt::Key_T,
+                          [&](QWidget* w) { return w == video && !video->notice().isEmpty(); }));
+        bench::runFor(2000);  // the tap's notice gone
+        note(helpOn, timeKey(Qt::Key_Question, helpIs(true)));
+        note(helpOff, timeKey(Qt::Key_Escape, helpIs(false)));
+        // A's handle dragged along the bar a few pixels at a time (A set again where a press
+        // of A on its own mark has taken it away).
+        if (view->loop().a() < 0) {
+            QTest::keyClick(view, Qt::Key_A);
+            bench::runFor(300);
+        }
+        if (const QRect handle = seekBar->handleOf(false); !handle.isEmpty()) {
+            QPoint at = handle.center();
+            QTest::mousePress(seekBar, Qt::LeftButton, Qt::NoModifier, at);
+            for (int move = 0; move < 5; ++move) {
+                at += QPoint(move % 2 == 0 ? 6 : -3, 0);
+                app.arm(handleMoved(false));
+                const double sent = wallSeconds();
+                QTest::mouseMove(seekBar, at);
+                const double shown = app.waitShown(kKeyTimeoutMs);
+                note(dragA, shown < 0 ? -1 : (shown - sent) * 1000);
+            }
+            QTest::mouseRelease(seekBar, Qt::LeftButton, Qt::NoModifier, at);
+            bench::runFor(300);
+        }
         // Back to the lesson's start now and then, so that it never runs to its end.
         QTest::keyClick(view, Qt::Key_Home);
         bench::runFor(300);
     }
     std::printf("keys, key to first paint showing the change, %d rounds (%s):\n", rounds,
                 qPrintable(bench::loadAverage()));
-    for (const Figure* f : {&faster, &slower, &mirrorOn, &mirrorOff, &pause, &stepOn, &stepBack,
-                            &resume, &fullOn, &fullOff, &feetOn, &feetOff})
+    for (const Figure* f :
+         {&faster, &slower, &mirrorOn, &mirrorOff, &pause, &stepOn, &stepBack, &resume, &fullOn,
+          &fullOff, &feetOn, &feetOff, &markA, &markB, &one, &tap, &helpOn, &helpOff, &dragA})
         printFigure(*f);
     for (const BarKey& k : barKeys) printFigure(k.figure);
 
