@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
+#include "library/printable.h"
 #include "store/library_paths.h"
 #include "store/record_file.h"
-#include "library/printable.h"
 
 using namespace stepview::store;
 

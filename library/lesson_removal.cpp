@@ -1,6 +1,7 @@
 #include "library/lesson_removal.h"
 
 #include "library/index_image.h"
+#include "library/lesson_deletion.h"
 
 namespace stepview::library {
 
@@ -20,7 +21,7 @@ bool removeLesson(const QString& code, DeletionResult* result, LibraryError* err
         *error = {What::Index, {}, problem};
         return false;
     }
-    *result = store::deleteLesson(code);
+    *result = deleteLesson(code);
     if (result->outcome != DeletionResult::Outcome::Deleted) {
         *error = {What::Write, {}, result->error};
         return false;

@@ -5,9 +5,7 @@
 #include "store/file_ops.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
-#include "store/practice_memory.h"
 #include "store/rebuild_steps.h"
-#include "store/takes.h"
 
 namespace stepview::store {
 
@@ -87,10 +85,6 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
     result.lessons = rebuilt.lessons;
     for (int n = 1; n <= kSlotCount; ++n) result.packedSlots << packedIndex.record(n);
 
-    // The lesson's practice memory goes with it (a later lesson of the same code starts
-    // afresh); a memory that cannot be rewritten keeps the entry, which harms nothing else.
-    forgetPractice(code);
-
     // The index holds the lesson no longer: its media files can go.
     QStringList remaining;
     for (int n = 1; n <= rebuilt.lessons; ++n) remaining << rebuilt.image.record(n).trimmedCode();
@@ -100,12 +94,6 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
         return result;
     }
     result.mediaDeleted = deleteMediaOf(code, remaining, &result.mediaNotDeleted);
-    // And its takes, unless another lesson of the same code remains.
-    if (!remaining.contains(code, Qt::CaseInsensitive)) {
-        QString takesError;
-        result.takesDeleted = deleteTakesOf(code, &takesError);
-        if (!takesError.isEmpty()) result.mediaNotDeleted << takesError;
-    }
     return result;
 }
 

@@ -36,7 +36,8 @@ struct DeletionResult {
     // One line for each media file of the lesson that could not be deleted: the file and the
     // reason. The deletion of the record stands.
     QStringList mediaNotDeleted;
-    // The number of the lesson's takes deleted with its takes folder.
+    // The number of the lesson's takes deleted with its takes folder (by library's
+    // deleteLesson, which drops the lesson's own data beside the index).
     int takesDeleted = 0;
     // NotFound and Failed: one line naming the file and the reason.
     QString error;
@@ -53,8 +54,9 @@ struct DeletionResult {
 // - we.ddt and wc.ddt are written, then the index is replaced in one crash-safe step: a
 //   failure or stop before that leaves it unchanged;
 // - only then the media files named code + "." + any extension are deleted, except files
-//   belonging to a lesson the index still holds ("A-1.5.jpg" while "A-1.5" remains), and
-//   the lesson's takes folder.
+//   belonging to a lesson the index still holds ("A-1.5.jpg" while "A-1.5" remains).
+// What the program keeps of its own for the lesson (practice memory, takes) is library's to
+// drop: library/lesson_deletion.h.
 DeletionResult deleteLesson(const QString& code, int currentSlot = 0,
                             const FileStepHook& hook = {});
 

@@ -2,6 +2,7 @@
 // reload after a deletion. The file work (finding the record, packing, sorting, the media
 // files) is the store's; the viewer shows the outcome.
 #include "store/deletion.h"
+#include "library/lesson_deletion.h"
 #include "store/record_file.h"
 #include "viewer/viewer_screen.h"
 
@@ -85,7 +86,7 @@ void ViewerScreen::deleteYesClicked() {
     }
     store::DeletionResult deleted;
     if (*code != store::kHomeLessonCode) {
-        deleted = store::deleteLesson(*code, currentSlot);
+        deleted = library::deleteLesson(*code, currentSlot);
         if (deleted.outcome == Outcome::NotFound) {
             // The index changed on disk since the list was loaded: nothing was touched.
             relaunch();

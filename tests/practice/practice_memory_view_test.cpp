@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 
+#include "library/lesson_deletion.h"
 #include "store/deletion.h"
 
 #include "tests/practice/practice_window_fixture.h"
@@ -93,7 +94,7 @@ TEST_F(PracticeMemoryViewTest, ALessonRemovedFromOutsideIsNotWrittenBack) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return lessonOnDisk("B-12").value("mirror").toBool(); }, 10000));
 
-    const store::DeletionResult removed = store::deleteLesson("B-12", 2);
+    const store::DeletionResult removed = library::deleteLesson("B-12", 2);
     ASSERT_EQ(removed.outcome, store::DeletionResult::Outcome::Deleted)
         << removed.error.toStdString();
     ASSERT_TRUE(lessonOnDisk("B-12").isEmpty());

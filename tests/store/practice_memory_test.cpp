@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "library/lesson_deletion.h"
 #include "store/deletion.h"
 #include "store/library_paths.h"
 #include "store/practice_memory.h"
@@ -232,12 +233,12 @@ TEST_F(PracticeMemoryTest, ADeletedLessonLosesItsEntryASortLeavesIt) {
     ASSERT_TRUE(sorted.ok) << sorted.error.toStdString();
     EXPECT_EQ(lessonsOnDisk().keys(), (QStringList{"B-1", "C-2"}));
 
-    const DeletionResult deleted = deleteLesson("B-1", 2);
+    const DeletionResult deleted = stepview::library::deleteLesson("B-1", 2);
     ASSERT_EQ(deleted.outcome, DeletionResult::Outcome::Deleted) << deleted.error.toStdString();
     EXPECT_EQ(lessonsOnDisk().keys(), QStringList{"C-2"});
     // A deletion with no memory file makes none.
     QFile::remove(onDrive(kFile));
-    ASSERT_EQ(deleteLesson("C-2", 2).outcome, DeletionResult::Outcome::Deleted);
+    ASSERT_EQ(stepview::library::deleteLesson("C-2", 2).outcome, DeletionResult::Outcome::Deleted);
     EXPECT_FALSE(exists(kFile));
 }
 
@@ -363,7 +364,8 @@ TEST_F(PracticeMemoryTest, AnEntryRemovedSinceTheLessonOpenedIsNotWrittenBack) {
             ASSERT_TRUE(memory.save());
             ASSERT_TRUE(lessonsOnDisk().contains("B-1"));
         }
-        ASSERT_EQ(deleteLesson("B-1", 2).outcome, DeletionResult::Outcome::Deleted);
+        ASSERT_EQ(stepview::library::deleteLesson("B-1", 2).outcome,
+                  DeletionResult::Outcome::Deleted);
         LessonPractice changed = practised();
         changed.speed = 0.5;
         memory.remember("B-1", changed);

@@ -1,4 +1,5 @@
 #include "store/takes.h"
+#include "library/lesson_deletion.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(TakesTest, ADeletedLessonTakesItsTakesFolder) {
     for (const char* code : {"B-1", "B-1", "B-10"})
         ASSERT_TRUE(addTake(code, source("t.mp4", "t"), nullptr, &error)) << error.toStdString();
 
-    const DeletionResult result = deleteLesson("B-1");
+    const DeletionResult result = stepview::library::deleteLesson("B-1");
     ASSERT_EQ(result.outcome, DeletionResult::Outcome::Deleted) << result.error.toStdString();
     EXPECT_EQ(result.takesDeleted, 2);
     EXPECT_TRUE(result.mediaNotDeleted.isEmpty());
