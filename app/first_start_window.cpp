@@ -43,7 +43,9 @@ public:
         : receiver_(receiver), onLine_(std::move(onLine)) {}
 
     void added(const library::AddedLesson& lesson) override {
-        say(QStringLiteral("added %1 %2").arg(library::shownCode(lesson.code), lesson.description),
+        say(QStringLiteral("added %1 %2%3")
+                .arg(library::shownCode(lesson.code), lesson.description,
+                     library::otherCodeNote(lesson)),
             Told::Added);
     }
     void skipped(const library::SkippedFile& file) override {
