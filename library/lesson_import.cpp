@@ -12,6 +12,7 @@
 #include "library/index_image.h"
 #include "library/lesson_intake.h"
 #include "library/printable.h"
+#include "store/deletion.h"
 #include "store/file_error.h"
 #include "store/library_paths.h"
 
@@ -80,7 +81,14 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
     }
 
     QStringList problems;
-    const QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
+    QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
+    for (qsizetype at = 0; !options.homeFile.isEmpty() && at < items.size(); ++at) {
+        if (items[at].file != options.homeFile || !items[at].refusal.isEmpty()) continue;
+        ImportItem home = items.takeAt(at);
+        home.code = kHomeLessonCode;
+        items.prepend(home);
+        break;
+    }
     for (const QString& problem : std::as_const(problems))
         fail(LibraryError::What::Source, {}, problem);
     if (items.isEmpty()) {

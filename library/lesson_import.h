@@ -20,6 +20,9 @@ struct ImportRequest {
     // another file of the import took gets one always.
     bool rename = false;
     bool dryRun = false;  // nothing is written; each lesson is told as it would be added
+    // The file (as planned: ImportItem::file) that becomes the home lesson A-0, taken in
+    // first; empty for none.
+    QString homeFile = {};
 };
 
 struct AddedLesson {
