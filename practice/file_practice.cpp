@@ -8,11 +8,13 @@
 #include "library/index_image.h"
 #include "library/lesson_add.h"
 #include "library/library_setup.h"
+#include "platform/paths.h"
 #include "player/video_player.h"
 #include "practice/add_lesson_dialog.h"
 #include "practice/notice_overlay.h"
 #include "practice/practice_window.h"
 #include "practice/video_view.h"
+#include "store/library_paths.h"
 
 namespace stepview::practice {
 
@@ -59,6 +61,11 @@ FilePractice::~FilePractice() {
 void FilePractice::open() {
     if (window_ || files_.count() == 0) return;
     memory_.load();
+    if (!QFileInfo::exists(platform::findPath(store::kIndexFolder.chopped(1)))) {
+        memory_.keepNothing(
+            QStringLiteral("No lesson library yet: what is set for a file is kept once it is "
+                           "added to the library (Ctrl+I)"));
+    }
     window_ = new PracticeWindow({}, 0, makeEngine_, memory_, &files_);
     connect(window_, &PracticeWindow::closed, this, &FilePractice::windowClosed);
     connect(window_, &PracticeWindow::addToLibraryRequested, this, &FilePractice::addToLibrary);

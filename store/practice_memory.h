@@ -115,6 +115,12 @@ public:
     //   load().
     bool save(QString* error = nullptr);
     bool writable() const { return writable_; }
+    // Nothing is to be kept (there is no library to keep it in), for the reason the notice
+    // gives; the next load() tries again.
+    void keepNothing(const QString& notice) {
+        writable_ = false;
+        notice_ = notice;
+    }
     bool waiting() const { return waiting_; }
 
 private:

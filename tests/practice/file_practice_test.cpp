@@ -1,6 +1,7 @@
 // The practice view on video files from outside the library (stepview FILE...).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -179,6 +180,21 @@ TEST_F(FilePracticeTest, AddToLibraryMakesTheFileALessonAndItsSettingsFollow) {
         << view->videoView()->notices()->text().toStdString();
     EXPECT_TRUE(store::isContentKey(view->code()));
     EXPECT_TRUE(view->controlBar()->addToLibraryButton()->isVisible());
+}
+
+// With no library at all, the view says that nothing is kept until the file is added; the
+// add makes the library, and from then on the lesson's settings are kept.
+TEST_F(FilePracticeTest, WithoutALibraryNothingIsKeptUntilTheFileIsAdded) {
+    ASSERT_TRUE(QDir(drive.filePath("cvglim")).removeRecursively());
+    openFiles({writeOutside("Cumbia.mp4", "video cumbia")});
+    EXPECT_TRUE(view->videoView()->notices()->text().startsWith("No lesson library yet"))
+        << view->videoView()->notices()->text().toStdString();
+    press(Qt::Key_M);
+    press(Qt::Key_PageDown);  // no other file: stays
+    EXPECT_FALSE(QFileInfo::exists(drive.filePath("cvglim")));
+    addToLibrary();
+    EXPECT_EQ(view->code(), "Cumbia");
+    EXPECT_TRUE(memoryOnDisk().value("Cumbia").toObject().value("mirror").toBool());
 }
 
 }  // namespace
