@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -20,11 +21,13 @@
 #include <memory>
 
 #include "library/import_plan.h"
+#include "library/index_image.h"
 #include "library/lesson_import.h"
 #include "library/library_setup.h"
 #include "library/printable.h"
 #include "platform/paths.h"
 #include "player/video_player.h"
+#include "store/deletion.h"
 #include "store/library_paths.h"
 
 namespace stepview {
@@ -43,7 +46,9 @@ public:
         : receiver_(receiver), onLine_(std::move(onLine)) {}
 
     void added(const library::AddedLesson& lesson) override {
-        say(QStringLiteral("added %1 %2").arg(library::shownCode(lesson.code), lesson.description),
+        say(QStringLiteral("added %1 %2%3")
+                .arg(library::shownCode(lesson.code), lesson.description,
+                     library::otherCodeNote(lesson)),
             Told::Added);
     }
     void skipped(const library::SkippedFile& file) override {
@@ -75,6 +80,17 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+int askForHomeLesson(QWidget* parent, const QStringList& files) {
+    const QString none = QStringLiteral("None for now");
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        parent, QStringLiteral("The home lesson"),
+        QStringLiteral("Which video becomes the home lesson A-0, the lesson the viewer starts "
+                       "from?"),
+        files + QStringList{none}, 0, false, &ok);
+    return ok && chosen != none ? int(files.indexOf(chosen)) : -1;
+}
+
 void showMessage(QWidget* parent, const QString& title, const QString& text) {
     // The first paragraph is the message; the lines after it (a report) can be opened.
     const qsizetype split = text.indexOf(QStringLiteral("\n\n"));
@@ -92,6 +108,7 @@ FirstStartWindow::FirstStartWindow(const QString& caption, QWidget* parent)
           return QFileDialog::getExistingDirectory(
               owner, QStringLiteral("Import lessons from a folder"), QDir::homePath());
       }),
+      chooseHome(askForHomeLesson),
       tell(showMessage),
       makeMediaChecks(player::mediaChecksModule()) {
     setWindowTitle(caption);
@@ -223,13 +240,26 @@ void FirstStartWindow::importFromFolder() {
 
 void FirstStartWindow::runImport(const QString& folder) {
     QStringList problems;
-    const qsizetype total = library::planImport({folder}, false, &problems).size();
+    const QList<library::ImportItem> planned = library::planImport({folder}, false, &problems);
+    const qsizetype total = planned.size();
     if (total == 0) {
         tell(this, QStringLiteral("No lessons were imported"),
              QStringLiteral("%1 holds no files to import.").arg(native(folder)));
         emit workEnded();
         return;
     }
+    // The home lesson: a file that is A-0 by its name, or the one the user picks.
+    QString homeFile;
+    QStringList names;
+    QStringList files;
+    bool homeNamed = false;
+    for (const library::ImportItem& item : planned) {
+        if (!item.refusal.isEmpty()) continue;
+        homeNamed = homeNamed || item.code == store::kHomeLessonCode;
+        names << item.shownName;
+        files << item.file;
+    }
+    if (!homeNamed && !files.isEmpty()) homeFile = files.value(chooseHome(this, names));
     // An empty library to import into.
     library::CreatedLibrary created;
     library::LibraryError notMade;
@@ -263,7 +293,7 @@ void FirstStartWindow::runImport(const QString& folder) {
         });
     // The import runs on a thread of its own, each batch of lessons whole under the library's
     // lock, while this window stays responsive.
-    QThread* worker = QThread::create([events, folder, cancel, make = makeMediaChecks] {
+    QThread* worker = QThread::create([events, folder, homeFile, cancel, make = makeMediaChecks] {
         std::unique_ptr<media::MediaChecks> checks;
         try {
             checks = make();
@@ -272,7 +302,8 @@ void FirstStartWindow::runImport(const QString& folder) {
                 {library::LibraryError::What::Media, {}, QString::fromStdString(e.what())});
             return;
         }
-        library::importLessons({.paths = {folder}}, *checks, *events, *cancel);
+        library::importLessons({.paths = {folder}, .homeFile = homeFile}, *checks, *events,
+                               *cancel);
     });
     // The events the import sent arrive before its end: both are queued to this thread in
     // the order they were sent.
@@ -293,11 +324,19 @@ void FirstStartWindow::runImport(const QString& folder) {
             if (!removed && libraryIndexExists()) accept();
             return;
         }
+        // Without a home lesson, the user learns how to have one.
+        library::IndexImage index;
+        QString unread;
+        const bool hasHome = index.load(&unread) && index.slotOf(store::kHomeLessonCode) != 0;
+        const QString noHome = QStringLiteral(
+            "\nNo lesson is the home lesson A-0, the lesson the viewer starts from. The viewer "
+            "works without one; to have one, add a lesson with the code A-0 "
+            "(stepview-library add A-0 \"Home\" VIDEO).");
         tell(this, QStringLiteral("Lessons imported"),
-             QStringLiteral("%1 of %2 files added as lessons from %3.\n\n%4")
+             QStringLiteral("%1 of %2 files added as lessons from %3.%4\n\n%5")
                  .arg(*added)
                  .arg(total)
-                 .arg(native(folder), details.trimmed()));
+                 .arg(native(folder), hasHome ? QString() : noHome, details.trimmed()));
         emit workEnded();
         accept();
     });

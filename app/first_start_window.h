@@ -24,6 +24,10 @@ public:
 
     // The folder the user picks for an import; empty when the choice was cancelled.
     std::function<QString(QWidget* parent)> chooseFolder;
+    // Which of the files to import (their names, in name order) becomes the home lesson A-0,
+    // the lesson the viewer starts from: its index, or -1 for none. Asked where no file would
+    // be A-0 by its name; by default a list with the first file chosen.
+    std::function<int(QWidget* parent, const QStringList& files)> chooseHome;
     // A message to the user, which the user closes.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> tell;
     // The media checks of the import's lessons; by default from the media module beside the

@@ -1,6 +1,8 @@
 // One body of code, two executables: STEPVIEW_PROFILE picks the layout profile at build time.
 #include <QApplication>
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/runtime_folder.h"
 #include "app/screens.h"
@@ -9,6 +11,7 @@
 #include "platform/real_services.h"
 #include "player/media_module.h"
 #include "player/qt_video_player.h"
+#include "practice/file_practice.h"
 #include "program/layout_profile.h"
 #include "program/program.h"
 #include "ui/form.h"
@@ -82,6 +85,14 @@ int main(int argc, char** argv) {
     stepview::assets::usePicturesFrom(QApplication::applicationDirPath() +
                                       QStringLiteral("/pictures%1").arg(STEPVIEW_PROFILE));
 
+    // Video files named on the command line open in the practice view, and nothing else.
+    QStringList problems;
+    const QStringList files =
+        stepview::app::filesToPractise(QCoreApplication::arguments().mid(1), &problems);
+    for (const QString& problem : std::as_const(problems))
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(problem));
+    if (!problems.isEmpty()) return 2;
+
     stepview::platform::RealServices real;
     stepview::Program program{
         .profile = profile,
@@ -92,6 +103,14 @@ int main(int argc, char** argv) {
         },
         .makeMediaEngine = stepview::player::mediaModule(),
     };
+    if (!files.isEmpty()) {
+        stepview::practice::FilePractice practice(files, program.makeMediaEngine,
+                                                  stepview::player::mediaChecksModule());
+        QObject::connect(&practice, &stepview::practice::FilePractice::closed, &app,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        practice.open();
+        return app.exec();
+    }
     stepview::Screens screens(program);
     screens.form(stepview::ScreenId::Menu).showForm();
     return app.exec();

@@ -11,6 +11,8 @@
 #include "library/import_plan.h"
 #include "library/index_image.h"
 #include "library/lesson_intake.h"
+#include "library/printable.h"
+#include "store/deletion.h"
 #include "store/file_error.h"
 #include "store/library_paths.h"
 
@@ -34,6 +36,7 @@ struct Pending {
     QString skipReason;
     std::unique_ptr<LessonIntake> intake;
     int slot = 0;
+    bool takenHere = false;  // its code went to another file of the import first
 };
 
 QString takenReason(const ImportItem& item) {
@@ -41,6 +44,14 @@ QString takenReason(const ImportItem& item) {
 }
 
 }  // namespace
+
+QString otherCodeNote(const AddedLesson& lesson) {
+    if (lesson.wantedCode.isEmpty()) return {};
+    return lesson.takenHere
+               ? QStringLiteral(" (the code %1 went to another file of this import)")
+                     .arg(shownCode(lesson.wantedCode))
+               : QStringLiteral(" (the code %1 is taken)").arg(shownCode(lesson.wantedCode));
+}
 
 void setImportBatchLimit(int lessons) {
     batchLimit = lessons > 0 ? qMin(lessons, kDefaultBatchLimit) : kDefaultBatchLimit;
@@ -55,25 +66,52 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
         result.failed = true;
     };
     // The index as it stands, to find clashes before anything is copied; under the lock each
-    // batch is looked at again.
+    // batch is looked at again. A drive root with no library yet gets one, once there is
+    // something to import.
     IndexImage known;
-    if (QString problem; !known.load(&problem)) {
+    const bool bare = isBareDriveRoot();
+    if (QString problem; !bare && !known.load(&problem)) {
         fail(LibraryError::What::Index, {}, problem);
         return result;
     }
     // A dry run changes nothing, leftovers included.
-    if (QString problem; !options.dryRun && !repairLeftovers(&problem)) {
+    if (QString problem; !bare && !options.dryRun && !repairLeftovers(&problem)) {
         fail(LibraryError::What::Index, {}, problem);
         return result;
     }
 
     QStringList problems;
-    const QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
+    QList<ImportItem> items = planImport(options.paths, options.recursive, &problems);
+    for (qsizetype at = 0; !options.homeFile.isEmpty() && at < items.size(); ++at) {
+        if (items[at].file != options.homeFile || !items[at].refusal.isEmpty()) continue;
+        ImportItem home = items.takeAt(at);
+        home.code = kHomeLessonCode;
+        items.prepend(home);
+        break;
+    }
     for (const QString& problem : std::as_const(problems))
         fail(LibraryError::What::Source, {}, problem);
     if (items.isEmpty()) {
         fail(LibraryError::What::Refused, {}, QStringLiteral("no files to import"));
         return result;
+    }
+    if (bare) {
+        CreatedLibrary created = libraryToMake();
+        if (!options.dryRun) {
+            bool made = false;
+            LibraryError error;
+            QString problem;
+            if (!ensureLibrary(&made, &created, &error)) {
+                observer.failed(error);
+                result.failed = true;
+                return result;
+            }
+            if (!known.load(&problem)) {
+                fail(LibraryError::What::Index, {}, problem);
+                return result;
+            }
+        }
+        observer.madeLibrary(created);
     }
     observer.planned(items.size());
 
@@ -86,8 +124,9 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
     const auto told = [&](const Pending& pending) {
         const ImportItem& item = items[pending.item];
         if (pending.intake) {
-            observer.added(
-                {pending.intake->source().code, item.description, item.shownName, pending.slot});
+            const QString code = pending.intake->source().code;
+            observer.added({code, item.description, item.shownName, pending.slot,
+                            code == item.code ? QString() : item.code, pending.takenHere});
             ++added;
         } else {
             observer.skipped({item.shownName, pending.skipReason});
@@ -100,6 +139,9 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
     const auto taken = [&](const QString& code) {
         return takenCodes.contains(code.toCaseFolded());
     };
+    // The codes this import gave: a file whose code went to another file of the import gets
+    // a free one, so that two files of one name are never one added and one dropped.
+    QSet<QString> givenCodes;
 
     qsizetype n = 0;
     bool stop = false;
@@ -114,7 +156,7 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
         qsizetype stoppedAt = -1;  // the file at which a stop request was seen
         const auto skip = [&](qsizetype at, const QString& reason) {
             if (options.dryRun) {
-                told({at, reason, nullptr});
+                told({at, reason, nullptr, 0, false});
             } else {
                 batch.push_back({at, reason, nullptr});
             }
@@ -140,12 +182,15 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
                 skip(n, problem);
                 continue;
             }
+            bool takenHere = false;
             if (taken(item.code)) {
-                if (!options.rename) {
+                takenHere = givenCodes.contains(item.code.toCaseFolded());
+                const QString free = freeCode(item.code, taken);
+                if ((!takenHere && !options.rename) || free.isEmpty()) {
                     skip(n, takenReason(item));
                     continue;
                 }
-                item.code = freeCode(item.code, taken);
+                item.code = free;
             }
 
             auto intake = std::make_unique<LessonIntake>(checks);
@@ -189,11 +234,13 @@ ImportResult importLessons(const ImportRequest& options, media::MediaChecks& che
                     break;
                 }
                 takenCodes.insert(item.code.toCaseFolded());
-                told({n, {}, std::move(intake)});
+                givenCodes.insert(item.code.toCaseFolded());
+                told({n, {}, std::move(intake), 0, takenHere});
                 continue;
             }
             takenCodes.insert(item.code.toCaseFolded());
-            batch.push_back({n, QString(), std::move(intake)});
+            givenCodes.insert(item.code.toCaseFolded());
+            batch.push_back({n, QString(), std::move(intake), 0, takenHere});
             ++staged;
         }
         if (stoppedAt >= 0) stop = true;

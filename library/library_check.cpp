@@ -210,9 +210,6 @@ bool checkLibrary(media::MediaChecks* probe, const CancelToken& cancel, CheckRep
             }
         }
     }
-    if (!hasHomeLesson) {
-        problems << fileError(index.hostPath(), QStringLiteral("no home lesson \"A-0\""));
-    }
     if (lessonsFromSlot2 == kSlotCount - 1) {
         problems << fileError(
             index.hostPath(),
@@ -220,6 +217,14 @@ bool checkLibrary(media::MediaChecks* probe, const CancelToken& cancel, CheckRep
     }
 
     report->notes = notesOnFiles(indexFolder, media, codes);
+    // A library made by an import has none; the viewer works without it.
+    if (!hasHomeLesson) {
+        report->notes.prepend(fileError(
+            index.hostPath(),
+            QStringLiteral("no home lesson: no lesson has the code \"A-0\" (the lesson the viewer "
+                           "starts from, which cannot be deleted); the viewer works without one, "
+                           "and a lesson added as A-0 becomes it")));
+    }
     report->lessons = lessons;
     return true;
 }

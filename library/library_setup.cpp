@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "library/index_image.h"
 #include "platform/paths.h"
 #include "store/file_error.h"
 #include "store/file_ops.h"
@@ -66,6 +67,35 @@ bool createLibrary(CreatedLibrary* created, LibraryError* error) {
     }
     created->indexPath = indexPath;
     created->mediaFolder = pathForWriting(kMediaFolder.chopped(1));
+    return true;
+}
+
+bool isBareDriveRoot() {
+    if (QFileInfo::exists(platform::findPath(kIndexPath))) return false;
+    const QString media = platform::findPath(kMediaFolder.chopped(1));
+    return !QFileInfo::exists(media) || QDir(media).isEmpty(QDir::AllEntries | QDir::Hidden |
+                                                            QDir::System | QDir::NoDotAndDotDot);
+}
+
+CreatedLibrary libraryToMake() {
+    return {pathForWriting(kIndexPath), pathForWriting(kMediaFolder.chopped(1))};
+}
+
+bool ensureLibrary(bool* made, CreatedLibrary* created, LibraryError* error) {
+    *made = false;
+    if (QFileInfo::exists(platform::findPath(kIndexPath))) return true;
+    if (!isBareDriveRoot()) {
+        IndexImage missing;
+        QString problem;
+        missing.load(&problem);
+        *error = {LibraryError::What::Index, {}, problem};
+        return false;
+    }
+    if (!createLibrary(created, error)) {
+        // Made meanwhile by another program: taken as it is.
+        return error->what == LibraryError::What::Exists;
+    }
+    *made = true;
     return true;
 }
 

@@ -124,6 +124,9 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     fullScreen_ = button(QStringLiteral("Full screen on / off (F, F11)"), Action::FullScreen,
                          {QStringLiteral("Full screen"), QStringLiteral("Window")});
     auto* help = button(QStringLiteral("The keys (?, F1)"), Action::Help, {QStringLiteral("?")});
+    addToLibrary_ = button(QStringLiteral("Add this file to the library as a lesson (Ctrl+I)"),
+                           Action::AddToLibrary, {QStringLiteral("Add to library")});
+    addToLibrary_->setVisible(false);
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -136,6 +139,7 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     top->addWidget(time_);
     top->addWidget(log_);
     top->addWidget(zoom_);
+    top->addWidget(addToLibrary_);
     top->addWidget(fullScreen_);
     top->addWidget(help);
     const auto group = [this, bottom](std::initializer_list<QWidget*> widgets) {
@@ -177,6 +181,10 @@ QToolButton* ControlBar::button(const QString& tip, Action action, QStringList t
 
 void ControlBar::setText(QToolButton* button, const QString& text) {
     if (button->text() != text) button->setText(text);
+}
+
+void ControlBar::showAddToLibrary(bool shown) {
+    addToLibrary_->setVisible(shown);
 }
 
 bool ControlBar::eventFilter(QObject* watched, QEvent* event) {

@@ -58,6 +58,9 @@ public:
     // The zoom beside a magnifier, hidden at 1x.
     void showZoom(double factor);
     ZoomIndicator* zoomIndicator() const { return zoom_; }
+    // The "Add to library" button, shown for a file from outside the library only.
+    void showAddToLibrary(bool shown);
+    QToolButton* addToLibraryButton() const { return addToLibrary_; }
 
     // Scales the text for a window of that size: about a thirty-fourth of its height, less
     // where the bar would not fit its width. Returns the bar's height.
@@ -113,6 +116,7 @@ private:
     QToolButton* counts_;
     QToolButton* countIn_;
     QToolButton* fullScreen_;
+    QToolButton* addToLibrary_;
     QLabel* time_;
     QLabel* log_;
     QList<Button> buttons_;

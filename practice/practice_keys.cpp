@@ -8,6 +8,7 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::AltModifier && key == Qt::Key_Comma) return Action::OneBack;
     if (modifiers == Qt::AltModifier && key == Qt::Key_Period) return Action::OneForward;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_T) return Action::TempoDown;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_I) return Action::AddToLibrary;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -132,8 +133,11 @@ QList<HelpLine> helpLines() {
          QStringLiteral("the feet: the lower part at 2\u00d7; Z again: back"),
          {Action::Feet}},
         {QStringLiteral("Page Up / Down"),
-         QStringLiteral("previous / next lesson"),
+         QStringLiteral("previous / next lesson (or file)"),
          {Action::PreviousLesson, Action::NextLesson}},
+        {QStringLiteral("Ctrl+I"),
+         QStringLiteral("a file from outside: add it to the library"),
+         {Action::AddToLibrary}},
         {QStringLiteral("Esc"), QStringLiteral("leave full screen, else close"), {Action::Leave}},
         {QStringLiteral("? or F1"), QStringLiteral("this help; any key closes it"), {Action::Help}},
     };

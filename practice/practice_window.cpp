@@ -12,6 +12,7 @@
 #include "player/video_player.h"
 #include "practice/control_bar.h"
 #include "practice/full_screen_bar.h"
+#include "practice/outside_files.h"
 #include "practice/picture_bar_layout.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
@@ -28,8 +29,10 @@ constexpr int kMemoryNoticeMs = 8000;
 
 PracticeWindow::PracticeWindow(QStringList codes, int index,
                                const player::MediaEngineFactory& makeEngine,
-                               store::PracticeMemory& memory)
-    : QWidget(nullptr, Qt::Window), codes_(std::move(codes)), memory_(memory) {
+                               store::PracticeMemory& memory, OutsideFiles* outside)
+    : QWidget(nullptr, Qt::Window), codes_(std::move(codes)), outside_(outside), memory_(memory) {
+    // A file's key is read when the file is opened.
+    if (outside_) codes_ = QStringList(outside_->count());
     setAttribute(Qt::WA_DeleteOnClose);
     // The viewer waits beneath, untouched, until the view closes.
     setWindowModality(Qt::ApplicationModal);
@@ -43,6 +46,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     bar_ = new ControlBar(this);
     layout_ = new PictureBarLayout(this, video_, bar_);
     fullScreen_ = new FullScreenBar(*this, *video_, *bar_, *layout_);
+    bar_->showAddToLibrary(outside_ != nullptr);
     connect(fullScreen_, &FullScreenBar::changed, this, &PracticeWindow::refresh);
 
     connect(video_, &VideoView::clicked, this, [this] { act(Action::PlayPause); });
@@ -89,8 +93,8 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
             .changed = [this] { onChanged(); },
             .failed =
                 [this] {
-                    lessonNotice_ =
-                        QStringLiteral("Cannot play %1: %2").arg(code(), engine_->errorString());
+                    lessonNotice_ = QStringLiteral("Cannot play %1: %2")
+                                        .arg(shownName(), engine_->errorString());
                     video_->setNotice(lessonNotice_);
                 },
             .frame = [this](const QImage& frame) { onFrame(frame); },
@@ -135,7 +139,11 @@ void PracticeWindow::openLesson(int index, bool play) {
     if (index < 0 || index >= codes_.size()) return;
     leaveLesson();
     index_ = index;
-    setWindowTitle(code() + QStringLiteral(" \u2013 Practice \u2013 StepView"));
+    if (outside_) {
+        codes_[index] = outside_->key(index);
+        bar_->showAddToLibrary(outside_->lessonCode(index).isEmpty());
+    }
+    setWindowTitle(shownName() + QStringLiteral(" \u2013 Practice \u2013 StepView"));
 
     const store::LessonPractice remembered = memory_.lesson(code());
     loop_ = PracticeLoop();
@@ -160,14 +168,16 @@ void PracticeWindow::openLesson(int index, bool play) {
     video_->setNotice(QString());
 
     if (!engine_) {
-        lessonNotice_ = QStringLiteral("Cannot play %1: %2").arg(code(), engineFailure_);
+        lessonNotice_ = QStringLiteral("Cannot play %1: %2").arg(shownName(), engineFailure_);
     } else {
         const QString video = store::mediaPath(code(), QStringLiteral(".mpg"));
-        const QString path = video.isEmpty() ? QString() : platform::findPath(video);
+        const QString path = outside_          ? outside_->path(index_)
+                             : video.isEmpty() ? QString()
+                                               : platform::findPath(video);
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             engine_->setSource(QUrl());
             lessonNotice_ = QStringLiteral("Cannot play %1: file not found (%2)")
-                                .arg(code(), QDir::toNativeSeparators(path));
+                                .arg(shownName(), QDir::toNativeSeparators(path));
         } else {
             engine_->setSource(QUrl::fromLocalFile(path));
             engine_->setRate(loop_.speed());
@@ -226,8 +236,35 @@ void PracticeWindow::scheduleSave() {
     if (!saveTimer_.isActive()) saveTimer_.start(kSaveEveryMs);
 }
 
+QString PracticeWindow::shownName() const {
+    return outside_ && index_ >= 0 ? outside_->title(index_) : code();
+}
+
+void PracticeWindow::keptAsLesson(int index, const QString& lessonCode) {
+    if (!outside_ || index < 0 || index >= codes_.size()) return;
+    const bool onShow = index == index_;
+    // A library made by the add: the memory can be kept from now on.
+    if (!memory_.writable()) memory_.load();
+    const QString key = codes_[index];
+    if (!key.isEmpty()) {
+        if (onShow) memory_.remember(key, practiceNow());
+        memory_.moveEntry(key, lessonCode);
+    }
+    outside_->addedAs(index, lessonCode);
+    codes_[index] = lessonCode;
+    if (!onShow) {
+        memory_.save();
+        return;
+    }
+    bar_->showAddToLibrary(false);
+    setWindowTitle(shownName() + QStringLiteral(" \u2013 Practice \u2013 StepView"));
+    // The lesson's video is noted, as when a lesson is opened.
+    memory_.lesson(lessonCode);
+    saveNow();
+}
+
 void PracticeWindow::saveNow() {
-    if (index_ < 0 || !memory_.writable()) return;
+    if (index_ < 0 || code().isEmpty() || !memory_.writable()) return;
     memory_.remember(code(), practiceNow());
     memory_.save();
     // Another program holds the library: tried again shortly, never waited for.
@@ -485,6 +522,9 @@ void PracticeWindow::act(Action action) {
         case Action::WholePicture:
         case Action::Feet:
             video_->zoomByKey(action);
+            return;
+        case Action::AddToLibrary:
+            if (outside_ && outside_->lessonCode(index_).isEmpty()) emit addToLibraryRequested();
             return;
     }
     scheduleSave();

@@ -20,6 +20,7 @@ class ControlBar;
 class FullScreenBar;
 class PictureBarLayout;
 class VideoView;
+class OutsideFiles;
 
 // The practice view: a window of its own in which one lesson of the list plays large, at
 // its true proportions, slowed down or sped up with the pitch kept, mirrored, looped
@@ -33,11 +34,19 @@ public:
     // codes: the lessons of the list, in its order; index: the one to open. makeEngine
     // makes the media layer (once, here); memory is the library's practice memory, which
     // outlives the window.
+    // With outside, the view plays those files instead (codes is not used), each remembered
+    // by its content until it is added to the library.
     PracticeWindow(QStringList codes, int index, const player::MediaEngineFactory& makeEngine,
-                   store::PracticeMemory& memory);
+                   store::PracticeMemory& memory, OutsideFiles* outside = nullptr);
     ~PracticeWindow() override;
 
+    // The lesson's code: for a file from outside the library, its key in the practice memory.
     QString code() const { return codes_.value(index_); }
+    // What the title and the notices call it: the code, or the file's name.
+    QString shownName() const;
+    // The file at index, from outside the library, has been added as the lesson of code:
+    // what is remembered for it goes to the lesson.
+    void keptAsLesson(int index, const QString& code);
     int lessonIndex() const { return index_; }
     // The window's size and place on its screen when it opens: about 80 % of the screen's
     // free area, centred.
@@ -60,6 +69,8 @@ public:
 signals:
     // The window has closed; the practice memory is written.
     void closed();
+    // Ctrl+I or the button, on a file from outside the library.
+    void addToLibraryRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +103,7 @@ private:
     bool playingOrAboutTo() const;
 
     QStringList codes_;
+    OutsideFiles* outside_;
     int index_ = -1;
     store::PracticeMemory& memory_;
     std::unique_ptr<player::MediaEngine> engine_;

@@ -327,9 +327,24 @@ void PracticeMemory::remember(const QString& code, const LessonPractice& practic
     unsaved_.insert(code);
 }
 
+void PracticeMemory::moveEntry(const QString& from, const QString& to) {
+    if (from == to) return;
+    QJsonObject entry = entries_.take(from);
+    // The stamp was of the video under the old key; the lesson's own is noted afresh.
+    entry.remove(kVideoKey);
+    unsaved_.remove(from);
+    videos_.remove(from);
+    videos_.remove(to);
+    forsaken_.remove(to);
+    dropped_.insert(from);
+    dropped_.remove(to);
+    entries_.insert(to, entry);
+    unsaved_.insert(to);
+}
+
 bool PracticeMemory::save(QString* error) {
     if (!writable_) return fail(error, QStringLiteral("practice settings are not kept"));
-    if (unsaved_.isEmpty()) return true;
+    if (!hasUnsaved()) return true;
     QString why;
     const auto failed = [&] {
         writable_ = false;
@@ -383,8 +398,19 @@ bool PracticeMemory::save(QString* error) {
                       "library, or its video replaced, since it was opened")
                       .arg(removed.join(QStringLiteral(", ")));
     }
-    if (written.isEmpty() && readable) return true;
+    bool dropped = false;
+    for (const QString& code : std::as_const(dropped_)) {
+        if (!read.lessons.contains(code)) continue;
+        read.lessons.remove(code);
+        dropped = true;
+    }
+    if (written.isEmpty() && !dropped && readable) {
+        dropped_.clear();
+        return true;
+    }
     if (!writeFile(read.lessons, &why)) return failed();
+    for (const QString& code : std::as_const(dropped_)) onDisk_.remove(code);
+    dropped_.clear();
     for (const QString& code : std::as_const(written)) {
         unsaved_.remove(code);
         onDisk_.insert(code);

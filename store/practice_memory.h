@@ -98,7 +98,10 @@ public:
     LessonPractice lesson(const QString& code);
     // Stores the lesson's entry in memory; save() writes it.
     void remember(const QString& code, const LessonPractice& practice);
-    bool hasUnsaved() const { return !unsaved_.isEmpty(); }
+    // What is remembered under from goes to to (a file from outside the library added as
+    // the lesson to): the next save writes it there and removes from.
+    void moveEntry(const QString& from, const QString& to);
+    bool hasUnsaved() const { return !unsaved_.isEmpty() || !dropped_.isEmpty(); }
 
     // Writes the lessons remembered since the last save into the file, under the library
     // lock, which it never waits for: the file is read again and only those lessons'
@@ -112,6 +115,12 @@ public:
     //   load().
     bool save(QString* error = nullptr);
     bool writable() const { return writable_; }
+    // Nothing is to be kept (there is no library to keep it in), for the reason the notice
+    // gives; the next load() tries again.
+    void keepNothing(const QString& notice) {
+        writable_ = false;
+        notice_ = notice;
+    }
     bool waiting() const { return waiting_; }
 
 private:
@@ -129,6 +138,7 @@ private:
     QHash<QString, Video> videos_;  // noted when the lesson was opened
     QSet<QString> onDisk_;          // entries the file held when last read or written
     QSet<QString> forsaken_;        // lessons removed since they were opened
+    QSet<QString> dropped_;         // entries moved elsewhere, removed at the next save
     bool writable_ = true;
     bool waiting_ = false;
     QString notice_;

@@ -1,4 +1,6 @@
 // stepview-library import: the import of library/lesson_import.h, told line by line.
+#include <QDir>
+
 #include "library/lesson_import.h"
 #include "library/printable.h"
 #include "media/media_probe.h"
@@ -59,10 +61,16 @@ public:
              << '/' << total_ << ' ' << printable(source).left(40);
         err_.flush();
     }
+    void madeLibrary(const library::CreatedLibrary& made) override {
+        line(QStringLiteral("%1 a new library: %2 and %3")
+                 .arg(dryRun_ ? QStringLiteral("would make") : QStringLiteral("made"),
+                      QDir::toNativeSeparators(made.indexPath),
+                      QDir::toNativeSeparators(made.mediaFolder)));
+    }
     void added(const library::AddedLesson& lesson) override {
-        line(QStringLiteral("%1 %2 %3")
+        line(QStringLiteral("%1 %2 %3%4")
                  .arg(dryRun_ ? QStringLiteral("would add") : QStringLiteral("added"),
-                      shownCode(lesson.code), lesson.description));
+                      shownCode(lesson.code), lesson.description, library::otherCodeNote(lesson)));
     }
     void skipped(const library::SkippedFile& file) override {
         line(QStringLiteral("skipped %1: %2").arg(file.source, file.reason));

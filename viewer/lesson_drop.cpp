@@ -67,8 +67,9 @@ class DropReport final : public library::ImportObserver {
 public:
     void added(const library::AddedLesson& lesson) override {
         if (firstAdded.isEmpty()) firstAdded = lesson.code;
-        lines << QStringLiteral("added %1 %2")
-                     .arg(library::shownCode(lesson.code), lesson.description);
+        lines << QStringLiteral("added %1 %2%3")
+                     .arg(library::shownCode(lesson.code), lesson.description,
+                          library::otherCodeNote(lesson));
     }
     void skipped(const library::SkippedFile& file) override {
         lines << QStringLiteral("skipped %1: %2").arg(file.source, file.reason);

@@ -86,7 +86,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 desktop=$root/usr/share/applications/stepview.desktop
 cat "$desktop"
-for line in 'Name=StepView' 'Exec="/usr/bin/stepview"' 'Icon=stepview'; do
+for line in 'Name=StepView' 'Exec="/usr/bin/stepview" %F' 'Icon=stepview'; do
   grep -qxF "$line" "$desktop" || fail "the menu entry lacks '$line'"
 done
 grep -qE '^Categories=.*Education;' "$desktop" || fail "the menu entry is not in Education"

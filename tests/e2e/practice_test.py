@@ -16,7 +16,10 @@ reads the frame on show back from the screen:
 - with a tempo tapped (T) and the one marked (1) the counts show in the picture's corner,
   the same count on frames of the same beat and another on the next beat;
 - speed, mirror, tempo and one are kept in practice.json, and after the program is quit and
-  started again the view opens with the same speed and mirror.
+  started again the view opens with the same speed and mirror;
+- a video from outside the library given on the command line opens in the practice view at
+  once, titled by its name, its frames on show; the speed set for it is kept by its content,
+  and comes back when the program is started again on the file moved and renamed.
 
 Screenshots go to the artifacts folder.
 
@@ -745,10 +748,44 @@ class Case:
                    f"after the restart practice.json keeps speed {entry.get('speed')}")
         e2e.end_started_processes()
 
+    # A video from outside the library, given on the command line, before and after a move.
+    def outside_file(self):
+        work = os.path.dirname(self.drive)
+        first = os.path.join(work, "class clip.mpg")
+        shutil.copy(os.path.join(work, "numbered.mpg"), first)
+        moved = os.path.join(work, "moved", "renamed.mpg")
+        os.makedirs(os.path.dirname(moved))
+        speeds = []
+        for path in (first, moved):
+            if path == moved:
+                os.rename(first, moved)
+            subprocess.Popen([os.path.join(self.programs, self.build), path], env=self.env,
+                             stdin=subprocess.DEVNULL)
+            window = wait_for_practice_window()
+            title = e2e.run("xdotool", "getwindowname", str(window)).rstrip("\n")
+            self.check(title == os.path.basename(path) + PRACTICE_TITLE,
+                       f"the view on {path} is titled {title!r}")
+            rect, picture = find_picture(self.screen, window)
+            picture.wait_for(lambda n: n is not None and n > 2, "frames of the file playing")
+            if path == first:
+                self.shot("outside-file")
+                keys(window, *(["bracketleft"] * 6), delay_ms=50)
+            keys(window, "Escape")
+            self.check(wait_for_no_program(), "the program does not end with its view")
+            with open(os.path.join(self.drive, "cvglim", "wd", "practice.json"),
+                      encoding="utf-8") as f:
+                lessons = json.load(f).get("lessons", {})
+            files = [e for key, e in lessons.items() if key.startswith("file:")]
+            speeds.append([e.get("speed") for e in files])
+        log(f"  a file from outside: speeds kept {speeds[0]}, after the move {speeds[1]}")
+        self.check(all(len(kept) == 1 and abs(kept[0] - 0.7) < 1e-6 for kept in speeds),
+                   f"the file's speed is not kept by its content: {speeds}")
+
     def run(self):
         try:
             kept, badges = self.first_start()
             self.second_start(kept, badges)
+            self.outside_file()
         except e2e.Failure as failure:
             self.problems.append(str(failure))
             log(f"  FAIL: {failure}")

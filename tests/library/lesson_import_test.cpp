@@ -167,8 +167,8 @@ TEST_F(LessonImportTest, EventsComeInTheFilesOrderUntilAFailureOrACancel) {
     }
 }
 
-// Before anything is planned: a missing index and a path that is not there are failures that
-// name the file, and nothing is looked at.
+// Before anything is planned: a missing index (where lesson media lie) and a path that is not
+// there are failures that name the file, and nothing is looked at.
 TEST_F(LessonImportTest, WhatCannotStartFailsWithTheFileAndTheReason) {
     const struct {
         const char* name;
@@ -185,7 +185,9 @@ TEST_F(LessonImportTest, WhatCannotStartFailsWithTheFileAndTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.removeIndex) {
+            // A library's media without its index: no bare drive root to make a library on.
             ASSERT_TRUE(QFile::remove(onDrive("cvglim/wd/wd.ddt")));
+            writeFile("cvglim/av/B-1.mpg", "video");
         }
         StandInChecks checks;
         CancelToken cancel;

@@ -163,9 +163,11 @@ TEST_F(ControlBarTest, EachButtonsTooltipNamesItsKey) {
         const QRegularExpressionMatch match = keyInTip.match(tip);
         ASSERT_TRUE(match.hasMatch());
         const QString name = match.captured(1);
-        const int key = name == QStringLiteral(",") ? int(Qt::Key_Comma)
-                                                    : QKeySequence::fromString(name)[0].key();
-        EXPECT_EQ(practice::actionFor(key, Qt::NoModifier), b.action) << name.toStdString();
+        const QKeyCombination keys = name == QStringLiteral(",")
+                                         ? QKeyCombination(Qt::Key_Comma)
+                                         : QKeySequence::fromString(name)[0];
+        EXPECT_EQ(practice::actionFor(keys.key(), keys.keyboardModifiers()), b.action)
+            << name.toStdString();
     }
     EXPECT_FALSE(view->controlBar()->tempoField()->toolTip().isEmpty());
 }

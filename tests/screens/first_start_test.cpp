@@ -8,12 +8,14 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 
 #include "app/first_start_window.h"
 #include "app/menu_screen.h"
+#include "library/index_image.h"
 #include "media/media_probe.h"
 #include "platform/paths.h"
 #include "tests/screens/screen_fixture.h"
@@ -54,6 +56,10 @@ protected:
                 };
                 // The media checks linked in: no media module lies beside the tests.
                 window->makeMediaChecks = [] { return std::make_unique<media::MediaProbe>(); };
+                window->chooseHome = [this](QWidget*, const QStringList& files) {
+                    homeAsked << files;
+                    return homeAnswer;
+                };
                 script(*window);
                 return;
             }
@@ -84,6 +90,9 @@ protected:
     std::unique_ptr<QTimer> watch;
     bool shownWindow = false;
     QList<Told> told;
+    // The files offered for the home lesson at each question, and the answer given.
+    QList<QStringList> homeAsked;
+    int homeAnswer = -1;
 };
 
 // Without the index folder or without the drive root itself, the window replaces the error
@@ -133,6 +142,59 @@ TEST_F(FirstStart, ImportFromAFolderThenStartsAsUsual) {
     EXPECT_TRUE(doubles.exit.failures.isEmpty());
     EXPECT_EQ(doubles.exit.failedEnds, 0);
     EXPECT_TRUE(shown(ScreenId::Menu));
+}
+
+// Where no video would be the home lesson A-0 by its name, the import asks which one is: that
+// one goes in first, as A-0. With none chosen, the report says how to have one. A video named
+// A-0 is the home lesson without a question.
+TEST_F(FirstStart, TheImportAsksWhichVideoIsTheHomeLesson) {
+    const struct {
+        const char* name;
+        QStringList files;
+        int answer;
+        QList<QStringList> asked;
+        const char* home;  // the description of A-0; empty for none
+    } cases[] = {
+        {"the second chosen",
+         {"Basic step.mpg", "Cumbia.mpg"},
+         1,
+         {{"Basic step.mpg", "Cumbia.mpg"}},
+         "Cumbia"},
+        {"none chosen", {"Basic step.mpg"}, -1, {{"Basic step.mpg"}}, ""},
+        {"one named A-0", {"A-0.mpg", "Basic step.mpg"}, 1, {}, "A-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(drive.filePath(QStringLiteral("cvglim"))).removeRecursively());
+        QTemporaryDir folder;
+        for (const QString& name : c.files)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(STEPVIEW_TEST_VIDEO), folder.filePath(name)));
+        told.clear();
+        homeAsked.clear();
+        homeAnswer = c.answer;
+        whenWindowShows([&folder](FirstStartWindow& window) {
+            window.chooseFolder = [&folder](QWidget*) { return folder.path(); };
+            window.importButton->click();
+        });
+        start(profile1024(), {1024, 768});
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(homeAsked, c.asked);
+        library::IndexImage index;
+        QString error;
+        ASSERT_TRUE(index.load(&error)) << error.toStdString();
+        const QString message = told[0].text.section(QStringLiteral("\n\n"), 0, 0);
+        const bool noHomeSaid = message.contains(
+            QStringLiteral("No lesson is the home lesson A-0, the lesson the viewer starts from"));
+        if (*c.home) {
+            EXPECT_EQ(index.slotOf(QStringLiteral("A-0")), 1);
+            EXPECT_EQ(index.record(1).description().trimmed(), QLatin1String(c.home));
+            EXPECT_FALSE(noHomeSaid) << message.toStdString();
+        } else {
+            EXPECT_EQ(index.slotOf(QStringLiteral("A-0")), 0);
+            EXPECT_TRUE(noHomeSaid) << message.toStdString();
+        }
+        EXPECT_NE(index.slotOf(QStringLiteral("Basic-step")), 0);
+    }
 }
 
 // A folder from which nothing can be added: the report says so, the empty library made for

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "library/lesson_deletion.h"
+#include "store/content_key.h"
 #include "store/deletion.h"
 #include "store/library_paths.h"
 #include "store/practice_memory.h"
@@ -401,6 +402,66 @@ TEST_F(PracticeMemoryTest, AnEntryRemovedSinceTheLessonOpenedIsNotWrittenBack) {
     EXPECT_EQ(
         lessonsOnDisk().value("B-1").toObject().value("video").toObject().value("size").toInt(),
         QFileInfo(onDrive("cvglim/av/B-1.mpg")).size());
+}
+
+// A file from outside the library is keyed by its size and its first and last MiB: the same
+// bytes anywhere give the same key, a change at either end or in the size another one.
+TEST_F(PracticeMemoryTest, AFilesKeyFollowsWhatItHoldsNotWhereItLies) {
+    const auto keyOf = [this](const QString& name, const QByteArray& bytes) {
+        writeFile(name, bytes);
+        QString error;
+        const QString key = contentKey(onDrive(name), &error);
+        EXPECT_TRUE(isContentKey(key)) << error.toStdString();
+        return key;
+    };
+    const qsizetype mib = 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray other;  // at another path
+        bool same;
+    } cases[] = {
+        {"same bytes", "video", "video", true},
+        {"empty", "", "", true},
+        {"last byte of 3 MiB", QByteArray(3 * mib, 'a'), QByteArray(3 * mib - 1, 'a') + 'b', false},
+        {"last byte of 1.5 MiB", QByteArray(mib * 3 / 2, 'a'),
+         QByteArray(mib * 3 / 2 - 1, 'a') + 'b', false},
+        {"first byte", QByteArray(3 * mib, 'a'), 'b' + QByteArray(3 * mib - 1, 'a'), false},
+        {"longer", QByteArray(3 * mib, 'a'), QByteArray(3 * mib + 1, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keyOf("clip.mp4", c.bytes) == keyOf("renamed.mp4", c.other), c.same);
+    }
+    // A key is never a lesson's code.
+    EXPECT_FALSE(isSafeCode(keyOf("clip.mp4", "video")));
+    QString error;
+    EXPECT_EQ(contentKey(onDrive("none.mp4"), &error), QString());
+    EXPECT_TRUE(error.contains(onDrive("none.mp4"))) << error.toStdString();
+}
+
+// What was remembered under a file's key goes to the lesson it became: written under the
+// lesson's code at the next save, and the file's entry removed from the file.
+TEST_F(PracticeMemoryTest, AnEntryMovedToALessonLeavesNoneBehind) {
+    const QString key = "file:5-0123456789abcdef";
+    {
+        PracticeMemory memory;
+        memory.load();
+        memory.remember(key, practised());
+        ASSERT_TRUE(memory.save());
+    }
+    ASSERT_TRUE(lessonsOnDisk().contains(key));
+    PracticeMemory memory;
+    memory.load();
+    memory.lesson(key);
+    memory.moveEntry(key, "B-12");
+    EXPECT_TRUE(memory.hasUnsaved());
+    ASSERT_TRUE(memory.save());
+    EXPECT_EQ(lessonsOnDisk().keys(), QStringList{"B-12"});
+    PracticeMemory again;
+    again.load();
+    EXPECT_EQ(again.lesson("B-12"), practised());
+    EXPECT_EQ(again.lesson(key), LessonPractice{});
 }
 
 }  // namespace

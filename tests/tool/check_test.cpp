@@ -65,7 +65,6 @@ TEST_F(CheckTest, ReportsEachProblemOnItsOwnLine) {
          },
          "B-1.jpg: not a regular file (the picture of lesson \"B-1\", slot 2)"},
         {"blank", {"A-0", " "}, 9999, {}, "slot 2: blank code"},
-        {"home", {"B-1"}, 9999, {}, "no home lesson \"A-0\""},
         {"size", {"A-0"}, 9999, [&] { appendToIndex("12345"); }, "not a multiple of 101"},
         {"settings", {"A-0"}, 1000, {}, "holds no settings record"},
     };
@@ -110,6 +109,20 @@ TEST_F(CheckTest, NotesLeftoversAndUnusedMediaWithoutFailing) {
               QStringList({"note: " + wd + "wd.ddt.Xy12Ab" + leftover,
                            "note: " + av + "B-1.jpg.aB3dE9" + leftover,
                            "note: " + av + "OLD.jpg: belongs to no lesson of the index",
+                           "ok: 2 lessons"}));
+}
+
+// A library made by an import has no lesson A-0: the viewer works without it, so check says
+// so in a note that tells what the home lesson is, and passes.
+TEST_F(CheckTest, NotesAMissingHomeLessonWithoutFailing) {
+    makeLibrary({"B-1", "a-0"});
+    const CommandRun checked = run({"check"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    EXPECT_EQ(checked.outLines(),
+              QStringList({"note: " + onDrive(QStringLiteral("cvglim/wd/wd.ddt")) +
+                               ": no home lesson: no lesson has the code \"A-0\" (the lesson the "
+                               "viewer starts from, which cannot be deleted); the viewer works "
+                               "without one, and a lesson added as A-0 becomes it",
                            "ok: 2 lessons"}));
 }
 

@@ -86,7 +86,10 @@ TEST_F(HostileIndexTest, CodesAreTrimmedOfBlanksOnly) {
     const CommandRun checked = run({"check"});
     EXPECT_EQ(checked.exitCode, 1);
     const QString out = checked.out;
-    EXPECT_TRUE(out.contains(QStringLiteral("no home lesson \"A-0\""))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("note: ") +
+                             onDrive(QStringLiteral("cvglim/wd/wd.ddt")) +
+                             QStringLiteral(": no home lesson")))
+        << out.toStdString();
     EXPECT_TRUE(
         out.contains(QStringLiteral("picture of lesson \"\u00a0A-0\u00a0\" (slot 1) is missing")))
         << out.toStdString();

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "library/lesson_import.h"
 #include "tests/store/file_faults.h"
 #include "tests/tool/tool_fixture.h"
 
@@ -106,7 +107,65 @@ TEST_F(ImportTest, EachFileIsAddedOrSkippedWithItsReason) {
     const CommandRun renamed = run(
         {"import", "--rename", "--recursive", onDrive("import/A-0.mpg"), onDrive("import/sub")});
     EXPECT_EQ(renamed.exitCode, 0) << renamed.err.toStdString();
-    EXPECT_EQ(renamed.outLines(), QStringList({"added A-0-2 A-0", "added deep deep"}));
+    EXPECT_EQ(renamed.outLines(),
+              QStringList({"added A-0-2 A-0 (the code A-0 is taken)", "added deep deep"}));
+}
+
+// Two files whose names give one code both go in: the second gets a free code, and its line
+// says why, also where the first went in with an earlier batch. A code the library held
+// before is still skipped without --rename.
+TEST_F(ImportTest, FilesOfTheImportThatShareACodeEachGetOne) {
+    makeLibrary({"A-0"});
+    makeSource({
+        {"A-0.mpg", "lesson.mpg"},
+        {"Suzie Q (fast).mp4", "lesson.mp4"},
+        {"Suzie Q (slow).mp4", "lesson.mp4"},
+        {"Suzie-Q-2.mpg", "lesson.mpg"},
+    });
+    stepview::library::setImportBatchLimit(1);
+    const CommandRun imported = run({"import", onDrive("import")});
+    stepview::library::setImportBatchLimit(0);
+    EXPECT_EQ(imported.exitCode, 1) << imported.err.toStdString();
+    EXPECT_EQ(imported.outLines(),
+              QStringList({"skipped A-0.mpg: code \"A-0\" is taken (--rename gives it a free one)",
+                           "added Suzie-Q Suzie Q (fast)",
+                           "added Suzie-Q-2 Suzie Q (slow) (the code Suzie-Q went to another "
+                           "file of this import)",
+                           "added Suzie-Q-2-2 Suzie-Q-2 (the code Suzie-Q-2 went to another file "
+                           "of this import)"}));
+    EXPECT_EQ(codesListed(), QStringList({"A-0", "Suzie-Q", "Suzie-Q-2", "Suzie-Q-2-2"}));
+
+    // With --rename, a code the library holds gets a free one too, and says so.
+    const CommandRun renamed = run({"import", "--rename", onDrive("import/A-0.mpg")});
+    EXPECT_EQ(renamed.outLines(), QStringList({"added A-0-2 A-0 (the code A-0 is taken)"}));
+}
+
+// Where the drive root holds no library yet, the import makes one first and says so (a dry
+// run says it would, and makes nothing). Media lying there without an index are not taken
+// for a bare drive root.
+TEST_F(ImportTest, OnABareDriveRootTheImportMakesTheLibrary) {
+    makeSource({{"Basic step.mp4", "lesson.mp4"}});
+    const QString made = QStringLiteral("a new library: %1 and %2")
+                             .arg(onDrive("cvglim/wd/wd.ddt"), onDrive("cvglim/av"));
+
+    const CommandRun dry = run({"import", "--dry-run", onDrive("import")});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.outLines(),
+              QStringList({"would make " + made, "would add Basic-step Basic step"}));
+    EXPECT_FALSE(exists(QStringLiteral("cvglim")));
+
+    const CommandRun imported = run({"import", onDrive("import")});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.outLines(), QStringList({"made " + made, "added Basic-step Basic step"}));
+    EXPECT_EQ(codesListed(), QStringList({"Basic-step"}));
+    EXPECT_EQ(run({"check"}).exitCode, 0);
+
+    ASSERT_TRUE(QFile::remove(onDrive("cvglim/wd/wd.ddt")));
+    const CommandRun refused = run({"import", onDrive("import")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains(onDrive("cvglim/wd/wd.ddt"))) << refused.err.toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("cvglim/wd/wd.ddt")));
 }
 
 TEST_F(ImportTest, ExitCodesAndRefusals) {
@@ -220,7 +279,7 @@ TEST_F(ImportTest, AFileWhoseNameIsNotUtf8IsFoundWhenNamed) {
         {"import \"$1/$2\"", "added caf\u00e9 caf\u00e9\n"},
         {"add B-1 d \"$1/$2\"", "added \"B-1\" in slot 3\n"},
         // Named from the folder it lies in.
-        {"import --rename \"$2\"", "added caf\u00e9-2 caf\u00e9\n"},
+        {"import --rename \"$2\"", "added caf\u00e9-2 caf\u00e9 (the code caf\u00e9 is taken)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -20,7 +20,10 @@ TEST_F(ToolTest, ExecutableReportsThroughExitCodeAndStreams) {
     } cases[] = {
         {{"check"}, 2, false, true},
         {{"init"}, 0, true, false},
-        {{"check"}, 1, true, false},
+        // An empty library lacks the home lesson: a note, no failure.
+        {{"check"}, 0, true, false},
+        // A file that is no video is skipped.
+        {{"import", testMedia("lesson.mpg"), testMedia("notes.txt")}, 1, true, false},
         {{"help"}, 0, true, false},
     };
     for (const auto& c : cases) {
