@@ -5,6 +5,7 @@
 #include "store/file_ops.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
+#include "store/practice_log.h"
 #include "store/practice_memory.h"
 #include "store/rebuild_steps.h"
 #include "store/takes.h"
@@ -90,6 +91,8 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
     // The lesson's practice memory goes with it (a later lesson of the same code starts
     // afresh); a memory that cannot be rewritten keeps the entry, which harms nothing else.
     forgetPractice(code);
+    // So does its practice log.
+    forgetPracticeLog(code);
 
     // The index holds the lesson no longer: its media files can go.
     QStringList remaining;
