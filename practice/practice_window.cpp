@@ -97,6 +97,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
             .ended = [this] { onEnded(); },
         });
         counts_ = std::make_unique<PracticeCounts>(*engine_);
+        recorder_ = std::make_unique<PracticeRecorder>(*engine_);
         connect(counts_.get(), &PracticeCounts::settingsChanged, this, [this] {
             scheduleSave();
             video_->update();
@@ -117,6 +118,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 PracticeWindow::~PracticeWindow() {
     delete fullScreen_;  // its watch on the application's events ends first
     counts_.reset();
+    recorder_.reset();
     if (engine_) {
         engine_->setCallbacks({});
         engine_->stop();
@@ -151,6 +153,7 @@ void PracticeWindow::openLesson(int index, bool play) {
         counts_->setSettings(
             {remembered.bpm, remembered.one, remembered.counts, remembered.countIn});
     played_ = PlayedTime(remembered.playedMs);
+    if (recorder_) recorder_->lessonOpened(code(), remembered.playedMs);
     ended_ = false;
     lastShown_ = remembered.position;
     lessonNotice_.clear();
@@ -192,6 +195,7 @@ void PracticeWindow::leaveLesson() {
     if (index_ < 0) return;
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
+    if (recorder_) recorder_->lessonLeft(playedMsNow());
     saveNow();
     if (engine_) engine_->stop();
     played_.stopped();
@@ -227,6 +231,11 @@ void PracticeWindow::scheduleSave() {
 }
 
 void PracticeWindow::saveNow() {
+    if (recorder_) {
+        if (const QString notice = recorder_->save(); !notice.isEmpty())
+            video_->notices()->pass(notice, kMemoryNoticeMs);
+        if (recorder_->log().waiting()) scheduleSave();
+    }
     if (index_ < 0 || !memory_.writable()) return;
     memory_.remember(code(), practiceNow());
     memory_.save();
@@ -274,14 +283,15 @@ void PracticeWindow::onEnded() {
         return;
     }
     ended_ = true;
+    recorder_->playedThrough(playedMsNow());
+    scheduleSave();
     refresh();
 }
 
 // One repeat of the loop done: counted (the trainer may raise the speed), then the loop's
 // start shows and, after the gap, plays.
 void PracticeWindow::repeatLoop() {
-    if (loop_.completeRepeat(engine_->duration(), engine_->frameDuration()))
-        engine_->setRate(loop_.speed());
+    if (recorder_->completeRepeat(loop_, playedMsNow())) engine_->setRate(loop_.speed());
     ended_ = false;
     if (loop_.gapSeconds() > 0) {
         engine_->pause();

@@ -95,6 +95,10 @@ QJsonObject addToJson(QJsonObject lesson, const LessonLog& more) {
 
 }  // namespace
 
+QDate practiceDay(const QDateTime& at, const QTimeZone& zone) {
+    return at.toTimeZone(zone).date();
+}
+
 void DayPractice::add(const DayPractice& later) {
     playedMs += later.playedMs;
     repeats += later.repeats;
@@ -140,7 +144,8 @@ void PracticeLog::add(const QString& code, const QString& section, QDate day, qi
     if (!day.isValid() || (playedMs <= 0 && repeats <= 0)) return;
     if (!videos_.contains(code)) videos_.insert(code, videoOf(code));
     DayPractice practice{qMax<qint64>(0, playedMs), qMax(0, repeats), 0, 0};
-    if (practice.repeats > 0) practice.bestSpeed = practice.lastSpeed = speed;
+    if (practice.repeats > 0 && speed >= 0.25 && speed <= 2.0)
+        practice.bestSpeed = practice.lastSpeed = std::round(speed * 100) / 100;
     unsaved_[code][section][day].add(practice);
 }
 

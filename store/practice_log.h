@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QTimeZone>
 
 // The practice log: the time played and the repeats completed of each lesson's sections,
 // day by day, kept beside the index in c:\cvglim\wd\practice-log.json (never inside the
@@ -21,6 +23,10 @@
 namespace stepview::store {
 
 inline const QString kPracticeLogPath = QStringLiteral("c:\\cvglim\\wd\\practice-log.json");
+
+// The day a moment of practice belongs to: its date where the dancer is (a repeat completed
+// at 00:30 is the new day's, wherever the clock that stamped it runs).
+QDate practiceDay(const QDateTime& at, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 // One day's practice of a section.
 struct DayPractice {
@@ -54,7 +60,8 @@ PracticeLogRead readPracticeLog();
 class PracticeLog {
 public:
     // Practice of the section on day: playedMs of play and repeats completed at speed (the
-    // speed is not used without a repeat).
+    // speed is not used without a repeat, nor is one out of 0.25 to 2.00; it is kept to
+    // the hundredth).
     void add(const QString& code, const QString& section, QDate day, qint64 playedMs, int repeats,
              double speed);
     // What waits to be saved.
