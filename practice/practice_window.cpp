@@ -13,6 +13,7 @@
 #include "practice/control_bar.h"
 #include "practice/full_screen_bar.h"
 #include "practice/picture_bar_layout.h"
+#include "practice/practice_log_view.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -495,6 +496,11 @@ void PracticeWindow::act(Action action) {
         case Action::WholePicture:
         case Action::Feet:
             video_->zoomByKey(action);
+            return;
+        case Action::PracticeLog:
+            saveNow();  // what was played shows, whether or not the library is free
+            PracticeLogView::showOver(
+                this, recorder_ ? recorder_->log().unsaved() : store::PracticeLogData{}, code());
             return;
     }
     scheduleSave();

@@ -64,6 +64,7 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_0, none, Action::WholePicture},
         {Qt::Key_Z, none, Action::Feet},
         {Qt::Key_Z, Qt::ShiftModifier, Action::Feet},
+        {Qt::Key_L, Qt::ControlModifier, Action::PracticeLog},
         // Left to the system.
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
         {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, {}},
