@@ -20,7 +20,7 @@ bool PracticeRecorder::completeRepeat(PracticeLoop& loop, qint64 playedMs) {
     const double speed = engine_.rate();
     const bool faster = loop.completeRepeat(engine_.duration(), engine_.frameDuration());
     if (loop.repeatsCompleted() != before) {
-        log_.add(code_, section_, store::practiceDay(now_()), playedMs - loggedMs_, 1, speed);
+        add(code_, section_, playedMs - loggedMs_, 1, speed);
         loggedMs_ = playedMs;
     }
     return faster;
@@ -29,25 +29,37 @@ bool PracticeRecorder::completeRepeat(PracticeLoop& loop, qint64 playedMs) {
 void PracticeRecorder::playedThrough(qint64 playedMs) {
     // An end reached by a step or a seek is no play-through.
     if (playedMs <= loggedMs_) return;
-    log_.add(code_, QString(), store::practiceDay(now_()), playedMs - loggedMs_, 1, engine_.rate());
+    add(code_, QString(), playedMs - loggedMs_, 1, engine_.rate());
     loggedMs_ = playedMs;
 }
 
 void PracticeRecorder::lessonLeft(qint64 playedMs) {
     if (code_.isEmpty()) return;
-    log_.add(code_, section_, store::practiceDay(now_()), playedMs - loggedMs_, 0, 0);
+    add(code_, section_, playedMs - loggedMs_, 0, 0);
     loggedMs_ = playedMs;
+    due_ = true;
+}
+
+void PracticeRecorder::add(const QString& code, const QString& section, qint64 playedMs,
+                           int repeats, double speed) {
+    if (!log_.hasUnsaved()) unsavedSince_.start();
+    log_.add(code, section, store::practiceDay(now_()), playedMs, repeats, speed);
 }
 
 QString PracticeRecorder::save() {
-    if (log_.writable()) log_.save();
+    const bool due = due_ || (unsavedSince_.isValid() && unsavedSince_.elapsed() >= kSaveAfterMs);
+    if (due && log_.writable()) log_.save();
+    if (!log_.hasUnsaved()) {
+        due_ = false;
+        unsavedSince_.invalidate();
+    }
     return log_.takeNotice();
 }
 
 void PracticeRecorder::repeatCompleted(const QString& code, const QString& section, double speed,
                                        double minutes) {
     const qint64 ms = std::isfinite(minutes) ? qint64(std::llround(minutes * 60000)) : 0;
-    log_.add(code, section, store::practiceDay(now_()), ms, 1, speed);
+    add(code, section, ms, 1, speed);
 }
 
 }  // namespace stepview::practice

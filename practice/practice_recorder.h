@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -43,18 +44,27 @@ public:
     // A repeat completed of a lesson's section, played at speed for minutes, logged now.
     void repeatCompleted(const QString& code, const QString& section, double speed, double minutes);
 
-    // Saves what waits to be logged (never waiting for the lock: log().waiting() then asks
-    // for a later try); returns the one line the user is to read, if any.
+    // A save rewrites the whole log, a matter of tens of milliseconds once it holds a year:
+    // while the lesson plays, what was logged waits this long before it is saved.
+    static constexpr qint64 kSaveAfterMs = 120000;
+    // Saves what waits to be logged once it is due: the lesson left, or the earliest entry
+    // waited kSaveAfterMs. Never waits for the lock (log().waiting() then asks for a later
+    // try). Returns the one line the user is to read, if any.
     QString save();
     store::PracticeLog& log() { return log_; }
 
 private:
+    void add(const QString& code, const QString& section, qint64 playedMs, int repeats,
+             double speed);
+
     const player::MediaEngine& engine_;
     Clock now_;
     store::PracticeLog log_;
     QString code_;
     QString section_;
-    qint64 loggedMs_ = 0;  // the lesson's time played up to the last entry
+    qint64 loggedMs_ = 0;         // the lesson's time played up to the last entry
+    QElapsedTimer unsavedSince_;  // started by the earliest entry not yet saved
+    bool due_ = false;            // a lesson was left: saved at the next save()
 };
 
 }  // namespace stepview::practice

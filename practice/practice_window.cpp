@@ -498,7 +498,6 @@ void PracticeWindow::act(Action action) {
             video_->zoomByKey(action);
             return;
         case Action::PracticeLog:
-            saveNow();  // what was played shows, whether or not the library is free
             PracticeLogView::showOver(
                 this, recorder_ ? recorder_->log().unsaved() : store::PracticeLogData{}, code());
             return;

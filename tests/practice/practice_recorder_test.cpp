@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "practice/practice_loop.h"
 #include "practice/practice_recorder.h"
 #include "tests/practice/stand_in_engine.h"
+#include "tests/support/test_library.h"
 
 using namespace stepview::practice;
 using stepview::store::PracticeLogData;
@@ -71,6 +74,30 @@ TEST(PracticeRecorderTest, APlayThroughAndARepeatFromElsewhereAreLogged) {
     expected["C-3"][""][kDay] = {3000, 1, 0.8, 0.8};
     expected["D-1"]["Spin"][kDay] = {90000, 1, 0.9, 0.9};
     EXPECT_EQ(recorder.log().unsaved(), expected);
+}
+
+// While the lesson plays, what is logged waits (a save rewrites the whole log); leaving the
+// lesson saves it.
+TEST(PracticeRecorderTest, WhatIsLoggedIsSavedOnceTheLessonIsLeft) {
+    stepview::testing::TestLibrary drive;
+    QFile video(drive.filePath("cvglim/av/B-12.mpg"));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write("video");
+    video.close();
+    StandInEngine engine;
+    PracticeRecorder recorder(engine);
+    PracticeLoop loop;
+    recorder.lessonOpened("B-12", 0);
+    recorder.completeRepeat(loop, 4000);
+    EXPECT_EQ(recorder.save(), QString());
+    EXPECT_TRUE(stepview::store::readPracticeLog().lessons.isEmpty());
+    recorder.lessonLeft(5000);
+    EXPECT_EQ(recorder.save(), QString());
+    EXPECT_FALSE(recorder.log().hasUnsaved());
+    const stepview::store::DayPractice today =
+        stepview::store::readPracticeLog().lessons.value("B-12").value("").value(
+            QDate::currentDate());
+    EXPECT_EQ(today, (stepview::store::DayPractice{5000, 1, 1.0, 1.0}));
 }
 
 }  // namespace
