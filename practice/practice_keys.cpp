@@ -133,7 +133,7 @@ QList<HelpLine> helpLines() {
          QStringLiteral("the feet: the lower part at 2\u00d7; Z again: back"),
          {Action::Feet}},
         {QStringLiteral("Ctrl+L"),
-         QStringLiteral("the practice log: minutes a day, days in a row, speed reached"),
+         QStringLiteral("the practice log: minutes, days in a row, speeds"),
          {Action::PracticeLog}},
         {QStringLiteral("Page Up / Down"),
          QStringLiteral("previous / next lesson"),

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "store/deletion.h"
 #include "store/practice_log.h"
@@ -131,6 +133,34 @@ TEST_F(PracticeLogTest, AGarbledFileIsSetAsideNeverOverwritten) {
         expected["B-12"][""][kMonday] = {1000, 1, 1.0, 1.0};
         EXPECT_EQ(read(), expected);
     }
+}
+
+// A link in the log's place is never followed: not read, not written through, set aside.
+TEST_F(PracticeLogTest, ALinkInItsPlaceIsNeverFollowed) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("elsewhere.json");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray elsewhere = R"({"lessons": {"B-12": {"sections": {"": {"2026-12-14":
+        {"ms": 1000, "repeats": 1, "best": 1, "last": 1}}}}}})";
+    file.write(elsewhere);
+    file.close();
+    ASSERT_TRUE(QFile::link(target, onDrive(kFile)));
+    writeVideo("B-12");
+
+    const PracticeLogRead linked = readPracticeLog();
+    EXPECT_TRUE(linked.error.contains("link")) << linked.error.toStdString();
+    EXPECT_TRUE(linked.lessons.isEmpty());
+    PracticeLog log;
+    log.add("B-12", "", kMonday, 2000, 1, 0.5);
+    save(log);
+    EXPECT_EQ(QFileInfo(onDrive(kFile + ".bad")).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo(onDrive(kFile)).isSymLink());
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), elsewhere);
+    EXPECT_EQ(read().value("B-12").value("").value(kMonday).playedMs, 2000);
 }
 
 // A deleted lesson takes its log with it; a sort leaves every lesson's. Practice of the
