@@ -11,6 +11,7 @@ PracticeRecorder::PracticeRecorder(const player::MediaEngine& engine, Clock now)
 
 void PracticeRecorder::lessonOpened(const QString& code, qint64 playedMs) {
     code_ = code;
+    log_.lessonOpened(code);
     section_.clear();
     loggedMs_ = playedMs;
 }

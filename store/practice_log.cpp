@@ -139,6 +139,10 @@ PracticeLog::Video PracticeLog::videoOf(const QString& code) {
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
+void PracticeLog::lessonOpened(const QString& code) {
+    videos_.insert(code, videoOf(code));
+}
+
 void PracticeLog::add(const QString& code, const QString& section, QDate day, qint64 playedMs,
                       int repeats, double speed) {
     if (!day.isValid() || (playedMs <= 0 && repeats <= 0)) return;
@@ -208,7 +212,6 @@ bool PracticeLog::save(QString* error) {
             return failed();
     }
     unsaved_.clear();
-    videos_.clear();
     return true;
 }
 

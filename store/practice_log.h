@@ -59,6 +59,10 @@ PracticeLogRead readPracticeLog();
 // What this program adds to the log, saved from time to time.
 class PracticeLog {
 public:
+    // Notes the lesson's video as it is now (a lesson opened): what is logged for the code
+    // later belongs to that video, and is dropped once the lesson is deleted. Practice added
+    // without it notes the video as it is then.
+    void lessonOpened(const QString& code);
     // Practice of the section on day: playedMs of play and repeats completed at speed (the
     // speed is not used without a repeat, nor is one out of 0.25 to 2.00; it is kept to
     // the hundredth).
@@ -71,7 +75,8 @@ public:
     // Adds what waits into the file, under the library lock, which it never waits for: the
     // file is read again and the days added to what it holds, so that another program's
     // practice and a deletion meanwhile stay. Practice of a lesson whose video is gone or
-    // another one since it was first added (the lesson deleted) is dropped with a notice.
+    // another one since the lesson was opened (the lesson deleted) is dropped with a notice,
+    // and so is any later practice of it until the lesson is opened again.
     // False, with the reason, when it cannot be written:
     // - while another program holds the lock, the practice waits (waiting()) for a later
     //   save, with a notice the first time;
@@ -91,7 +96,7 @@ private:
     static Video videoOf(const QString& code);
 
     PracticeLogData unsaved_;
-    QHash<QString, Video> videos_;  // noted when the lesson's practice was first added
+    QHash<QString, Video> videos_;  // noted when the lesson was opened
     bool waiting_ = false;
     bool writable_ = true;
     QString notice_;

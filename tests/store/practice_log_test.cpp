@@ -164,8 +164,8 @@ TEST_F(PracticeLogTest, ALinkInItsPlaceIsNeverFollowed) {
 }
 
 // A deleted lesson takes its log with it; a sort leaves every lesson's. Practice of the
-// deleted lesson that waited to be saved is not written back, nor is it given to a lesson
-// added later under the same code.
+// deleted lesson played in a view that had it open is not written back, nor is it given to a
+// lesson added later under the same code.
 TEST_F(PracticeLogTest, ADeletedLessonLosesItsLogASortLeavesIt) {
     writeIndex(makeIndex({lesson("A-0", "Home"), lesson("C-2", "Two"), lesson("B-1", "One")}));
     writeFile("cvglim/wd/wc.ddt", index());
@@ -188,6 +188,17 @@ TEST_F(PracticeLogTest, ADeletedLessonLosesItsLogASortLeavesIt) {
     save(log);
     EXPECT_TRUE(log.takeNotice().contains("B-1"));
     EXPECT_EQ(read().keys(), QStringList{"C-2"});
+    log.add("B-1", "", kMonday, 2000, 1, 1.0);  // played on, not opened again
+    save(log);
+    EXPECT_EQ(read().keys(), QStringList{"C-2"});
+
+    // Deleted after it was opened and before anything was logged.
+    PracticeLog opened;
+    opened.lessonOpened("C-2");
+    ASSERT_EQ(deleteLesson("C-2", 2).outcome, DeletionResult::Outcome::Deleted);
+    opened.add("C-2", "Turn", kMonday, 1000, 1, 1.0);
+    save(opened);
+    EXPECT_TRUE(read().isEmpty());
 }
 
 // Saving never waits for a lock another program holds: the practice waits, said once, and is
