@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "store/practice_log.h"
 #include "store/practice_memory.h"
 #include "store/takes.h"
 
@@ -18,6 +19,7 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const store::F
     }
     if (remaining.contains(code, Qt::CaseInsensitive)) return result;
     store::forgetPractice(code);
+    store::forgetPracticeLog(code);
     QString takesError;
     result.takesDeleted = store::deleteTakesOf(code, &takesError);
     if (!takesError.isEmpty()) result.mediaNotDeleted << takesError;

@@ -9,6 +9,7 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::AltModifier && key == Qt::Key_Period) return Action::OneForward;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_T) return Action::TempoDown;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_I) return Action::AddToLibrary;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_L) return Action::PracticeLog;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -132,6 +133,9 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("Z"),
          QStringLiteral("the feet: the lower part at 2\u00d7; Z again: back"),
          {Action::Feet}},
+        {QStringLiteral("Ctrl+L"),
+         QStringLiteral("the practice log: minutes, days in a row, speeds"),
+         {Action::PracticeLog}},
         {QStringLiteral("Page Up / Down"),
          QStringLiteral("previous / next lesson (or file)"),
          {Action::PreviousLesson, Action::NextLesson}},

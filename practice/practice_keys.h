@@ -50,13 +50,15 @@ enum class Action {
     Feet,
     // A file from outside the library becomes a lesson.
     AddToLibrary,
+    PracticeLog,  // the practice log's view (practice/practice_log_view.h)
 };
 // Every action, for the checks that each has a key and a line in the help.
-inline constexpr int kActionCount = int(Action::AddToLibrary) + 1;
+inline constexpr int kActionCount = int(Action::PracticeLog) + 1;
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
 // or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, Ctrl+T,
-// which slows the tempo, and Ctrl+I, which adds a file to the library.
+// which slows the tempo, Ctrl+I, which adds a file to the library, and Ctrl+L, which opens
+// the practice log.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

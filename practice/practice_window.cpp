@@ -14,6 +14,7 @@
 #include "practice/full_screen_bar.h"
 #include "practice/outside_files.h"
 #include "practice/picture_bar_layout.h"
+#include "practice/practice_log_view.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -101,6 +102,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
             .ended = [this] { onEnded(); },
         });
         counts_ = std::make_unique<PracticeCounts>(*engine_);
+        recorder_ = std::make_unique<PracticeRecorder>(*engine_);
         connect(counts_.get(), &PracticeCounts::settingsChanged, this, [this] {
             scheduleSave();
             video_->update();
@@ -121,6 +123,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 PracticeWindow::~PracticeWindow() {
     delete fullScreen_;  // its watch on the application's events ends first
     counts_.reset();
+    recorder_.reset();
     if (engine_) {
         engine_->setCallbacks({});
         engine_->stop();
@@ -159,6 +162,7 @@ void PracticeWindow::openLesson(int index, bool play) {
         counts_->setSettings(
             {remembered.bpm, remembered.one, remembered.counts, remembered.countIn});
     played_ = PlayedTime(remembered.playedMs);
+    if (recorder_) recorder_->lessonOpened(code(), remembered.playedMs);
     ended_ = false;
     lastShown_ = remembered.position;
     lessonNotice_.clear();
@@ -202,6 +206,7 @@ void PracticeWindow::leaveLesson() {
     if (index_ < 0) return;
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
+    if (recorder_) recorder_->lessonLeft(playedMsNow());
     saveNow();
     if (engine_) engine_->stop();
     played_.stopped();
@@ -264,6 +269,11 @@ void PracticeWindow::keptAsLesson(int index, const QString& lessonCode) {
 }
 
 void PracticeWindow::saveNow() {
+    if (recorder_) {
+        if (const QString notice = recorder_->save(); !notice.isEmpty())
+            video_->notices()->pass(notice, kMemoryNoticeMs);
+        if (recorder_->log().waiting()) scheduleSave();
+    }
     if (index_ < 0 || code().isEmpty() || !memory_.writable()) return;
     memory_.remember(code(), practiceNow());
     memory_.save();
@@ -311,14 +321,15 @@ void PracticeWindow::onEnded() {
         return;
     }
     ended_ = true;
+    recorder_->playedThrough(playedMsNow());
+    scheduleSave();
     refresh();
 }
 
 // One repeat of the loop done: counted (the trainer may raise the speed), then the loop's
 // start shows and, after the gap, plays.
 void PracticeWindow::repeatLoop() {
-    if (loop_.completeRepeat(engine_->duration(), engine_->frameDuration()))
-        engine_->setRate(loop_.speed());
+    if (recorder_->completeRepeat(loop_, playedMsNow())) engine_->setRate(loop_.speed());
     ended_ = false;
     if (loop_.gapSeconds() > 0) {
         engine_->pause();
@@ -525,6 +536,10 @@ void PracticeWindow::act(Action action) {
             return;
         case Action::AddToLibrary:
             if (outside_ && outside_->lessonCode(index_).isEmpty()) emit addToLibraryRequested();
+            return;
+        case Action::PracticeLog:
+            PracticeLogView::showOver(
+                this, recorder_ ? recorder_->log().unsaved() : store::PracticeLogData{}, code());
             return;
     }
     scheduleSave();

@@ -12,6 +12,7 @@
 #include "practice/practice_counts.h"
 #include "practice/practice_keys.h"
 #include "practice/practice_loop.h"
+#include "practice/practice_recorder.h"
 #include "store/practice_memory.h"
 
 namespace stepview::practice {
@@ -63,6 +64,8 @@ public:
     bool gapPending() const { return gapTimer_.isActive(); }
     // The counts on the beat; null without a media layer.
     PracticeCounts* counts() const { return counts_.get(); }
+    // Logs the repeats played; null without a media layer.
+    PracticeRecorder* recorder() const { return recorder_.get(); }
     // What is remembered for the lesson on show, as it stands now.
     store::LessonPractice practiceNow() const;
 
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<player::MediaEngine> engine_;
     QString engineFailure_;  // why the media layer could not be made
     std::unique_ptr<PracticeCounts> counts_;
+    std::unique_ptr<PracticeRecorder> recorder_;  // the practice log's entries
     VideoView* video_;
     ControlBar* bar_;
     PictureBarLayout* layout_;

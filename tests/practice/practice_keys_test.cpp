@@ -66,6 +66,7 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_Z, Qt::ShiftModifier, Action::Feet},
         {Qt::Key_I, Qt::ControlModifier, Action::AddToLibrary},
         {Qt::Key_I, none, {}},
+        {Qt::Key_L, Qt::ControlModifier, Action::PracticeLog},
         // Left to the system.
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
         {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, {}},
