@@ -70,6 +70,16 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::WholePicture;
         case Qt::Key_Z:
             return Action::Feet;
+        case Qt::Key_O:
+            return Action::OpenTake;
+        case Qt::Key_V:
+            return Action::TakeStacked;
+        case Qt::Key_H:
+            return Action::TakeOver;
+        case Qt::Key_U:
+            return Action::TakeSound;
+        case Qt::Key_Tab:
+            return shift ? std::optional<Action>() : Action::SwitchSide;
         default:
             return {};
     }
@@ -131,6 +141,18 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("Z"),
          QStringLiteral("the feet: the lower part at 2\u00d7; Z again: back"),
          {Action::Feet}},
+        {QStringLiteral("O"),
+         QStringLiteral("open a video of yours as a take beside the lesson (or drop it here)"),
+         {Action::OpenTake}},
+        {QStringLiteral("V / H"),
+         QStringLiteral("the take below / half-transparent over the lesson; again: beside"),
+         {Action::TakeStacked, Action::TakeOver}},
+        {QStringLiteral("Tab"),
+         QStringLiteral("lesson or take: M, zoom, 1, Alt+, / Alt+. and T act on the outlined one"),
+         {Action::SwitchSide}},
+        {QStringLiteral("U"),
+         QStringLiteral("the take's sound or the lesson's"),
+         {Action::TakeSound}},
         {QStringLiteral("Page Up / Down"),
          QStringLiteral("previous / next lesson"),
          {Action::PreviousLesson, Action::NextLesson}},

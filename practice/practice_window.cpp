@@ -13,6 +13,7 @@
 #include "practice/control_bar.h"
 #include "practice/full_screen_bar.h"
 #include "practice/picture_bar_layout.h"
+#include "practice/take_side.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -41,8 +42,11 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
     video_ = new VideoView(this);
     bar_ = new ControlBar(this);
-    layout_ = new PictureBarLayout(this, video_, bar_);
-    fullScreen_ = new FullScreenBar(*this, *video_, *bar_, *layout_);
+    takes_ = std::make_unique<TakeSide>(*this, *video_, makeEngine);
+    connect(takes_.get(), &TakeSide::changed, this, &PracticeWindow::scheduleSave);
+    connect(takes_.get(), &TakeSide::clicked, this, [this] { act(Action::PlayPause); });
+    layout_ = new PictureBarLayout(this, takes_->picture(), bar_);
+    fullScreen_ = new FullScreenBar(*this, *takes_->picture(), *bar_, *layout_);
     connect(fullScreen_, &FullScreenBar::changed, this, &PracticeWindow::refresh);
 
     connect(video_, &VideoView::clicked, this, [this] { act(Action::PlayPause); });
@@ -105,6 +109,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
         video_->addOverlay([this](QPainter& painter, const QRect& frameRect) {
             if (counts_) counts_->paint(painter, frameRect);
         });
+        takes_->attach(*engine_, *counts_);
     }
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -115,6 +120,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 }
 
 PracticeWindow::~PracticeWindow() {
+    takes_.reset();
     delete fullScreen_;  // its watch on the application's events ends first
     counts_.reset();
     if (engine_) {
@@ -184,6 +190,7 @@ void PracticeWindow::openLesson(int index, bool play) {
         }
     }
     video_->setNotice(lessonNotice_);
+    takes_->openLesson(code(), remembered);
     refresh();
 }
 
@@ -193,6 +200,7 @@ void PracticeWindow::leaveLesson() {
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
     saveNow();
+    takes_->leaveLesson();
     if (engine_) engine_->stop();
     played_.stopped();
 }
@@ -219,6 +227,7 @@ store::LessonPractice PracticeWindow::practiceNow() const {
         p.counts = beats.counts;
         p.countIn = beats.countIn;
     }
+    takes_->remember(p);
     return p;
 }
 
@@ -253,6 +262,7 @@ void PracticeWindow::onFrame(const QImage& frame) {
     lastShown_ = time;
     played_.frameShown(time, frameClock_.elapsed(), playing());
     video_->showFrame(frame, engine_->displaySize());
+    takes_->lessonFrameShown(time);
     refresh();
 }
 
@@ -265,6 +275,7 @@ void PracticeWindow::onChanged() {
         played_.stopped();
     }
     if (playing()) ended_ = false;
+    takes_->lessonChanged();
     refresh();
 }
 
@@ -354,7 +365,7 @@ void PracticeWindow::actOnCounts(PracticeCounts::Key key) {
 }
 
 void PracticeWindow::tapAt(qint64 stampMs) {
-    if (!counts_) return;
+    if (!counts_ || takes_->tapAt(stampMs)) return;
     video_->notices()->pass(counts_->tap(stampMs));
     refresh();
 }
@@ -387,6 +398,8 @@ void PracticeWindow::changeSpeed(void (PracticeLoop::*change)()) {
 }
 
 void PracticeWindow::act(Action action) {
+    // The takes' own actions, and those of the side with the focus while it is the take.
+    if (takes_->act(action)) return refresh();
     switch (action) {
         case Action::PlayPause:
             playPause();
@@ -486,6 +499,12 @@ void PracticeWindow::act(Action action) {
         case Action::Feet:
             video_->zoomByKey(action);
             return;
+        case Action::OpenTake:
+        case Action::TakeStacked:
+        case Action::TakeOver:
+        case Action::TakeSound:
+        case Action::SwitchSide:
+            return;  // the takes'
     }
     scheduleSave();
     refresh();

@@ -19,6 +19,7 @@ namespace stepview::practice {
 class ControlBar;
 class FullScreenBar;
 class PictureBarLayout;
+class TakeSide;
 class VideoView;
 
 // The practice view: a window of its own in which one lesson of the list plays large, at
@@ -54,6 +55,8 @@ public:
     bool gapPending() const { return gapTimer_.isActive(); }
     // The counts on the beat; null without a media layer.
     PracticeCounts* counts() const { return counts_.get(); }
+    // The takes beside the lesson.
+    TakeSide* takes() const { return takes_.get(); }
     // What is remembered for the lesson on show, as it stands now.
     store::LessonPractice practiceNow() const;
 
@@ -64,6 +67,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab switches the side with the focus (a key of the view) rather than a child's focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     // Opens the lesson at index of the list, playing or paused where it was left.
@@ -97,6 +102,7 @@ private:
     std::unique_ptr<player::MediaEngine> engine_;
     QString engineFailure_;  // why the media layer could not be made
     std::unique_ptr<PracticeCounts> counts_;
+    std::unique_ptr<TakeSide> takes_;  // gone before the lesson's engine and counts
     VideoView* video_;
     ControlBar* bar_;
     PictureBarLayout* layout_;

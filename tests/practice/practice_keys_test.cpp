@@ -64,7 +64,14 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_0, none, Action::WholePicture},
         {Qt::Key_Z, none, Action::Feet},
         {Qt::Key_Z, Qt::ShiftModifier, Action::Feet},
+        // The takes.
+        {Qt::Key_O, none, Action::OpenTake},
+        {Qt::Key_V, none, Action::TakeStacked},
+        {Qt::Key_H, none, Action::TakeOver},
+        {Qt::Key_U, none, Action::TakeSound},
+        {Qt::Key_Tab, none, Action::SwitchSide},
         // Left to the system.
+        {Qt::Key_Backtab, Qt::ShiftModifier, {}},
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
         {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, {}},
         {Qt::Key_M, Qt::ControlModifier, {}},
