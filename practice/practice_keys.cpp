@@ -72,6 +72,16 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::WholePicture;
         case Qt::Key_Z:
             return Action::Feet;
+        case Qt::Key_O:
+            return Action::OpenTake;
+        case Qt::Key_V:
+            return Action::TakeStacked;
+        case Qt::Key_H:
+            return Action::TakeOver;
+        case Qt::Key_U:
+            return Action::TakeSound;
+        case Qt::Key_Tab:
+            return shift ? std::optional<Action>() : Action::SwitchSide;
         default:
             return {};
     }
@@ -136,6 +146,18 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("Ctrl+L"),
          QStringLiteral("the practice log: minutes, days in a row, speeds"),
          {Action::PracticeLog}},
+        {QStringLiteral("O"),
+         QStringLiteral("open a video of yours as a take beside the lesson (or drop it here)"),
+         {Action::OpenTake}},
+        {QStringLiteral("V / H"),
+         QStringLiteral("the take below / half-transparent over the lesson; again: beside"),
+         {Action::TakeStacked, Action::TakeOver}},
+        {QStringLiteral("Tab"),
+         QStringLiteral("lesson or take: M, zoom, 1, Alt+, / Alt+. and T act on the outlined one"),
+         {Action::SwitchSide}},
+        {QStringLiteral("U"),
+         QStringLiteral("the take's sound or the lesson's"),
+         {Action::TakeSound}},
         {QStringLiteral("Page Up / Down"),
          QStringLiteral("previous / next lesson (or file)"),
          {Action::PreviousLesson, Action::NextLesson}},

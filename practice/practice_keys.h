@@ -51,9 +51,15 @@ enum class Action {
     // A file from outside the library becomes a lesson.
     AddToLibrary,
     PracticeLog,  // the practice log's view (practice/practice_log_view.h)
+    // The dancer's takes beside the lesson (practice/take_side.h).
+    OpenTake,
+    TakeStacked,  // one above the other, or back beside each other
+    TakeOver,     // the take half-transparent over the lesson, or back
+    TakeSound,    // the take's sound or the lesson's
+    SwitchSide,   // the focus to the other side
 };
 // Every action, for the checks that each has a key and a line in the help.
-inline constexpr int kActionCount = int(Action::PracticeLog) + 1;
+inline constexpr int kActionCount = int(Action::SwitchSide) + 1;
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
 // or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, Ctrl+T,

@@ -15,6 +15,7 @@
 #include "practice/outside_files.h"
 #include "practice/picture_bar_layout.h"
 #include "practice/practice_log_view.h"
+#include "practice/take_side.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -45,8 +46,11 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
     video_ = new VideoView(this);
     bar_ = new ControlBar(this);
-    layout_ = new PictureBarLayout(this, video_, bar_);
-    fullScreen_ = new FullScreenBar(*this, *video_, *bar_, *layout_);
+    takes_ = std::make_unique<TakeSide>(*this, *video_, makeEngine);
+    connect(takes_.get(), &TakeSide::changed, this, &PracticeWindow::scheduleSave);
+    connect(takes_.get(), &TakeSide::clicked, this, [this] { act(Action::PlayPause); });
+    layout_ = new PictureBarLayout(this, takes_->picture(), bar_);
+    fullScreen_ = new FullScreenBar(*this, *takes_->picture(), *bar_, *layout_);
     bar_->showAddToLibrary(outside_ != nullptr);
     connect(fullScreen_, &FullScreenBar::changed, this, &PracticeWindow::refresh);
 
@@ -111,6 +115,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
         video_->addOverlay([this](QPainter& painter, const QRect& frameRect) {
             if (counts_) counts_->paint(painter, frameRect);
         });
+        takes_->attach(*engine_, *counts_);
     }
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -121,6 +126,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 }
 
 PracticeWindow::~PracticeWindow() {
+    takes_.reset();
     delete fullScreen_;  // its watch on the application's events ends first
     counts_.reset();
     recorder_.reset();
@@ -198,6 +204,7 @@ void PracticeWindow::openLesson(int index, bool play) {
         }
     }
     video_->setNotice(lessonNotice_);
+    takes_->openLesson(code(), remembered);
     refresh();
 }
 
@@ -208,6 +215,7 @@ void PracticeWindow::leaveLesson() {
     if (counts_) counts_->cancelCountIn();
     if (recorder_) recorder_->lessonLeft(playedMsNow());
     saveNow();
+    takes_->leaveLesson();
     if (engine_) engine_->stop();
     played_.stopped();
 }
@@ -234,6 +242,7 @@ store::LessonPractice PracticeWindow::practiceNow() const {
         p.counts = beats.counts;
         p.countIn = beats.countIn;
     }
+    takes_->remember(p);
     return p;
 }
 
@@ -300,6 +309,7 @@ void PracticeWindow::onFrame(const QImage& frame) {
     lastShown_ = time;
     played_.frameShown(time, frameClock_.elapsed(), playing());
     video_->showFrame(frame, engine_->displaySize());
+    takes_->lessonFrameShown(time);
     refresh();
 }
 
@@ -312,6 +322,7 @@ void PracticeWindow::onChanged() {
         played_.stopped();
     }
     if (playing()) ended_ = false;
+    takes_->lessonChanged();
     refresh();
 }
 
@@ -402,7 +413,7 @@ void PracticeWindow::actOnCounts(PracticeCounts::Key key) {
 }
 
 void PracticeWindow::tapAt(qint64 stampMs) {
-    if (!counts_) return;
+    if (!counts_ || takes_->tapAt(stampMs)) return;
     video_->notices()->pass(counts_->tap(stampMs));
     refresh();
 }
@@ -435,6 +446,8 @@ void PracticeWindow::changeSpeed(void (PracticeLoop::*change)()) {
 }
 
 void PracticeWindow::act(Action action) {
+    // The takes' own actions, and those of the side with the focus while it is the take.
+    if (takes_->act(action)) return refresh();
     switch (action) {
         case Action::PlayPause:
             playPause();
@@ -541,6 +554,12 @@ void PracticeWindow::act(Action action) {
             PracticeLogView::showOver(
                 this, recorder_ ? recorder_->log().unsaved() : store::PracticeLogData{}, code());
             return;
+        case Action::OpenTake:
+        case Action::TakeStacked:
+        case Action::TakeOver:
+        case Action::TakeSound:
+        case Action::SwitchSide:
+            return;  // the takes'
     }
     scheduleSave();
     refresh();

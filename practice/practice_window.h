@@ -20,6 +20,7 @@ namespace stepview::practice {
 class ControlBar;
 class FullScreenBar;
 class PictureBarLayout;
+class TakeSide;
 class VideoView;
 class OutsideFiles;
 
@@ -66,6 +67,8 @@ public:
     PracticeCounts* counts() const { return counts_.get(); }
     // Logs the repeats played; null without a media layer.
     PracticeRecorder* recorder() const { return recorder_.get(); }
+    // The takes beside the lesson.
+    TakeSide* takes() const { return takes_.get(); }
     // What is remembered for the lesson on show, as it stands now.
     store::LessonPractice practiceNow() const;
 
@@ -78,6 +81,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab switches the side with the focus (a key of the view) rather than a child's focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     // Opens the lesson at index of the list, playing or paused where it was left.
@@ -113,6 +118,7 @@ private:
     QString engineFailure_;  // why the media layer could not be made
     std::unique_ptr<PracticeCounts> counts_;
     std::unique_ptr<PracticeRecorder> recorder_;  // the practice log's entries
+    std::unique_ptr<TakeSide> takes_;  // gone before the lesson's engine and counts
     VideoView* video_;
     ControlBar* bar_;
     PictureBarLayout* layout_;

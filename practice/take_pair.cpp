@@ -53,7 +53,7 @@ qint64 TakePair::seekTarget(qint64 lessonMs) const {
 
 void TakePair::align(qint64 lessonMs) {
     if (!open_) return;
-    take_.seek(seekTarget(lessonMs));
+    take_.seek(seekTarget(lessonFrameStart(lessonMs)));
 }
 
 void TakePair::applyRate() {
@@ -78,8 +78,18 @@ void TakePair::lessonChanged() {
     }
 }
 
+qint64 TakePair::lessonFrameStart(qint64 ms) const {
+    // A time sought in the middle of a frame reads as that time while the frame shows: the
+    // count moment is the frame's own. A frame's start rounded down to the millisecond is
+    // still its own, while a step back is sought a millisecond short of the frame it leaves.
+    const double frame = lesson_.frameDuration();
+    if (frame <= 0 || ms < 0) return ms;
+    return qint64(std::llround(std::floor((double(ms) + 0.999) / frame) * frame));
+}
+
 void TakePair::lessonFrameShown(qint64 ms) {
     if (!open_) return;
+    ms = lessonFrameStart(ms);
     applyRate();
     if (!lessonPlays()) return align(ms);
     // The moment at the middle of the lesson's frame: the lesson's frames and the take's

@@ -74,6 +74,8 @@ private:
     // The take to the frame of the count the lesson shows at lessonMs.
     void align(qint64 lessonMs);
     qint64 seekTarget(qint64 lessonMs) const;
+    // The start of the lesson's frame that shows at ms.
+    qint64 lessonFrameStart(qint64 ms) const;
     qint64 takeDuration() const;
     void applySound();
     void applyRate();

@@ -45,6 +45,12 @@ void VideoView::setMirrored(bool mirrored) {
     update();
 }
 
+void VideoView::setOpacity(double opacity) {
+    opacity_ = opacity;
+    setAttribute(Qt::WA_OpaquePaintEvent, opacity_ >= 1.0);
+    update();
+}
+
 void VideoView::setHelpVisible(bool visible) {
     helpVisible_ = visible;
     update();
@@ -53,9 +59,10 @@ void VideoView::setHelpVisible(bool visible) {
 void VideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect target = frameRect();
-    player::paintBars(painter, rect(), target);
+    if (opacity_ >= 1.0) player::paintBars(painter, rect(), target);
     if (!target.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(opacity_);
         if (mirrored_) {
             // Flipped about the frame's vertical centre line while it is scaled anyway.
             painter.translate(target.left() + target.right() + 1, 0);
@@ -64,6 +71,7 @@ void VideoView::paintEvent(QPaintEvent*) {
         // The part on show, from the frame's own pixels, in one scaled draw.
         painter.drawImage(QRectF(target), frame_, zoom_.shownIn(QSizeF(frame_.size())));
         painter.resetTransform();
+        painter.setOpacity(1.0);
     }
     paintOverview(painter);
 

@@ -47,6 +47,11 @@ public:
     void setMirrored(bool mirrored);
     bool mirrored() const { return mirrored_; }
 
+    // Below 1, the frame is drawn that transparent and nothing around it, so that what lies
+    // beneath the view shows through (a take over its lesson).
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
+
     // The notices at the top of the picture: passing ones (what a key did) and a lasting one
     // (what failed for the lesson).
     NoticeOverlay* notices() const { return notices_; }
@@ -90,6 +95,7 @@ private:
     QImage frame_;
     QSize displaySize_;
     bool mirrored_ = false;
+    double opacity_ = 1.0;
     NoticeOverlay* notices_;
     bool helpVisible_ = false;
     QList<Overlay> overlays_;

@@ -4,6 +4,7 @@
 #include "store/deletion.h"
 #include "library/lesson_deletion.h"
 #include "store/record_file.h"
+#include "store/takes.h"
 #include "viewer/viewer_screen.h"
 
 namespace stepview {
@@ -30,7 +31,12 @@ void ViewerScreen::deleteClicked() {
     deleteYes->setVisible(true);
     deleteNo->setVisible(true);
     deletePrompt->setVisible(true);
-    deletePrompt->setCaption(QStringLiteral("       DELETE THIS LESSON?"));
+    // The dancer's takes of the lesson go with it: the prompt says so.
+    const qsizetype takes = store::listTakes(*code).size();
+    QString prompt = QStringLiteral("       DELETE THIS LESSON?");
+    if (takes == 1) prompt += QStringLiteral("\n       AND ITS TAKE");
+    if (takes > 1) prompt += QStringLiteral("\n       AND ITS %1 TAKES").arg(takes);
+    deletePrompt->setCaption(prompt);
     if (*code == store::kHomeLessonCode) {
         homeLessonNotice->setVisible(true);
         deletePrompt->setVisible(false);

@@ -40,3 +40,15 @@ if(XVFB_RUN)
       USES_TERMINAL)
   endforeach()
 endif()
+
+# A take beside its lesson: a take chosen to its first frame painted, and the CPU of the two
+# playing side by side against each alone.
+add_executable(bench_practice_takes practice_takes.cpp)
+target_link_libraries(bench_practice_takes PRIVATE stepview_practice_bench_support
+  stepview_practice stepview_player_testing Qt6::Test)
+if(XVFB_RUN)
+  add_custom_target(run_bench_practice_takes
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:bench_practice_takes>
+    DEPENDS bench_practice_takes
+    USES_TERMINAL)
+endif()

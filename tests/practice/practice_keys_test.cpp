@@ -67,7 +67,14 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_I, Qt::ControlModifier, Action::AddToLibrary},
         {Qt::Key_I, none, {}},
         {Qt::Key_L, Qt::ControlModifier, Action::PracticeLog},
+        // The takes.
+        {Qt::Key_O, none, Action::OpenTake},
+        {Qt::Key_V, none, Action::TakeStacked},
+        {Qt::Key_H, none, Action::TakeOver},
+        {Qt::Key_U, none, Action::TakeSound},
+        {Qt::Key_Tab, none, Action::SwitchSide},
         // Left to the system.
+        {Qt::Key_Backtab, Qt::ShiftModifier, {}},
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},
         {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, {}},
         {Qt::Key_M, Qt::ControlModifier, {}},

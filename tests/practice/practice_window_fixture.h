@@ -40,12 +40,13 @@ protected:
     }
 
     // Makes the engine as the program's factory would; setUp adjusts it before the view
-    // uses it.
+    // uses it. The view makes the lesson's engine first, and a take's when the first take
+    // opens.
     player::MediaEngineFactory factory() {
         return [this]() -> std::unique_ptr<player::MediaEngine> {
             auto made = std::make_unique<Engine>();
             if (setUpEngine) setUpEngine(*made);
-            engine = made.get();
+            (engine ? takeEngine : engine) = made.get();
             return made;
         };
     }
@@ -55,6 +56,7 @@ protected:
         closeView();
         memory = std::make_unique<store::PracticeMemory>();
         memory->load();
+        engine = takeEngine = nullptr;
         view = new practice::PracticeWindow(codes, index, factory(), *memory);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -98,6 +100,7 @@ protected:
     TestLibrary drive;
     std::function<void(Engine&)> setUpEngine;
     Engine* engine = nullptr;
+    Engine* takeEngine = nullptr;
     std::unique_ptr<store::PracticeMemory> memory;
     QPointer<practice::PracticeWindow> view;
 };

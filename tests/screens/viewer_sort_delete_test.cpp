@@ -94,6 +94,34 @@ TEST_P(SortDeleteTest, DeleteOpensThePromptAndNoClosesIt) {
     EXPECT_EQ(listedCodes(*viewer), QStringList({"A-0", "B-1", "C-2"}));
 }
 
+// The prompt says how many of the dancer's takes would go with the lesson.
+TEST_P(SortDeleteTest, ThePromptCountsTheLessonsTakes) {
+    const struct {
+        int takes;
+        QString caption;
+    } cases[] = {
+        {0, "       DELETE THIS LESSON?"},
+        {1, "       DELETE THIS LESSON?\n       AND ITS TAKE"},
+        {2, "       DELETE THIS LESSON?\n       AND ITS 2 TAKES"},
+    };
+    open({"A-0", "B-1"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.takes);
+        QDir(drive.filePath("cvglim/takes/B-1")).removeRecursively();
+        for (int i = 0; i < c.takes; ++i) {
+            ASSERT_TRUE(QDir(drive.path()).mkpath("cvglim/takes/B-1"));
+            QFile take(drive.filePath(QStringLiteral("cvglim/takes/B-1/20261214-2000%1-000.mp4")
+                                          .arg(i, 2, 10, QChar('0'))));
+            ASSERT_TRUE(take.open(QIODevice::WriteOnly));
+            take.write("a take");
+        }
+        viewer->lessonList->setListPosition(1);
+        clickWindowAt(viewer.get(), centreOf(viewer->deletePicture));
+        EXPECT_EQ(viewer->deletePrompt->caption(), c.caption);
+        clickWindowAt(viewer.get(), centreOf(viewer->deleteNo));
+    }
+}
+
 TEST_P(SortDeleteTest, EveryRowSelectsItsOwnSlotAcrossAnEmptySlot) {
     // Slot 2 is empty (blanks, then "1"): the list leaves it out, and the rows after it
     // still select their own lessons, for showing and for deleting.

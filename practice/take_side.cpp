@@ -1,0 +1,484 @@
+#include "practice/take_side.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+#include "player/video_player.h"
+#include "practice/practice_counts.h"
+#include "practice/sides_view.h"
+#include "practice/video_view.h"
+
+namespace stepview::practice {
+
+namespace {
+
+const QColor kFocusColour(255, 200, 0);
+
+QString layoutName(TakePair::Layout layout) {
+    switch (layout) {
+        case TakePair::Layout::Stacked:
+            return QStringLiteral("stacked");
+        case TakePair::Layout::Over:
+            return QStringLiteral("over");
+        case TakePair::Layout::SideBySide:
+            break;
+    }
+    return QStringLiteral("side");
+}
+
+TakePair::Layout layoutNamed(const QString& name) {
+    if (name == QLatin1String("stacked")) return TakePair::Layout::Stacked;
+    if (name == QLatin1String("over")) return TakePair::Layout::Over;
+    return TakePair::Layout::SideBySide;
+}
+
+double fpsOf(const player::MediaEngine& engine) {
+    const double frame = engine.frameDuration();
+    return frame > 0 ? 1000.0 / frame : 0;
+}
+
+// How a take is named to the dancer: when it came.
+QString takeLabel(const store::Take& take) {
+    return take.added.isValid() ? take.added.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                : take.name;
+}
+
+}  // namespace
+
+TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFactory makeEngine)
+    : window_(window),
+      lessonView_(lessonView),
+      sides_(new SidesView(&window, &lessonView)),
+      makeEngine_(std::move(makeEngine)),
+      chooser_(fileDialogChooser()) {
+    VideoView* view = sides_->takeView();
+    button_ = new QToolButton(view);
+    button_->setText(QStringLiteral("Takes \u25be"));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setPopupMode(QToolButton::InstantPopup);
+    menu_ = new QMenu(button_);
+    button_->setMenu(menu_);
+    connect(menu_, &QMenu::aboutToShow, this, &TakeSide::fillMenu);
+    view->installEventFilter(this);
+
+    connect(view, &VideoView::clicked, this, &TakeSide::clicked);
+    connect(view, &VideoView::zoomChanged, this, &TakeSide::changed);
+    view->addOverlay([this](QPainter& painter, const QRect& frameRect) {
+        if (counts_) counts_->paint(painter, frameRect);
+        const QString note = rateNote();
+        if (!note.isEmpty()) {
+            const QRect area = frameRect.isEmpty() ? sides_->takeView()->rect() : frameRect;
+            QFont font = painter.font();
+            font.setPixelSize(qBound(12, area.height() / 24, 28));
+            painter.setFont(font);
+            const QRect box = painter.fontMetrics()
+                                  .boundingRect(note)
+                                  .adjusted(-8, -4, 8, 4)
+                                  .translated(area.left() + 8, area.bottom() - 40);
+            painter.fillRect(box, QColor(0, 0, 0, 170));
+            painter.setPen(Qt::white);
+            painter.drawText(box, Qt::AlignCenter, note);
+        }
+        paintFocus(painter, frameRect, true);
+    });
+    lessonView_.addOverlay([this](QPainter& painter, const QRect& frameRect) {
+        paintFocus(painter, frameRect, false);
+    });
+
+    window_.setAcceptDrops(true);
+    window_.installEventFilter(this);
+}
+
+TakeSide::~TakeSide() {
+    counts_.reset();
+    pair_.reset();
+    if (engine_) {
+        engine_->setCallbacks({});
+        engine_->stop();
+    }
+}
+
+QWidget* TakeSide::picture() const {
+    return sides_;
+}
+
+VideoView* TakeSide::takeView() const {
+    return sides_->takeView();
+}
+
+void TakeSide::attach(player::MediaEngine& lesson, PracticeCounts& lessonCounts) {
+    lesson_ = &lesson;
+    lessonCounts_ = &lessonCounts;
+    connect(&lessonCounts, &PracticeCounts::settingsChanged, this, &TakeSide::timingChanged);
+}
+
+void TakeSide::pass(const QString& notice) {
+    if (!notice.isEmpty()) lessonView_.notices()->pass(notice);
+}
+
+// --- The lesson's takes ---
+
+void TakeSide::openLesson(const QString& code, const store::LessonPractice& remembered) {
+    closeTake();
+    code_ = code;
+    looks_ = remembered.takes;
+    layout_ = layoutNamed(remembered.takeLayout);
+    takeSound_ = remembered.takeSound;
+    focusTake_ = false;
+    takes_ = store::listTakes(code);
+    QString name;
+    for (const store::Take& take : takes_) {
+        if (take.name == remembered.take) name = take.name;
+    }
+    if (name.isEmpty() && !takes_.isEmpty()) name = takes_.first().name;
+    if (!name.isEmpty()) show(name);
+    arrange();
+}
+
+void TakeSide::leaveLesson() {
+    closeTake();
+    arrange();
+}
+
+store::TakePractice TakeSide::lookNow() const {
+    store::TakePractice look = looks_.value(shown_);
+    const VideoView* view = sides_->takeView();
+    look.mirror = view->mirrored();
+    look.zoom = view->zoom().factor();
+    look.zoomX = view->zoom().centre().x();
+    look.zoomY = view->zoom().centre().y();
+    if (counts_) {
+        look.one = counts_->settings().one;
+        look.bpm = counts_->settings().bpm;
+    }
+    return look;
+}
+
+void TakeSide::remember(store::LessonPractice& practice) const {
+    practice.takes = looks_;
+    // Only the takes still there are remembered.
+    for (auto it = practice.takes.begin(); it != practice.takes.end();) {
+        const bool kept = std::any_of(takes_.begin(), takes_.end(), [&](const store::Take& take) {
+            return take.name == it.key();
+        });
+        it = kept ? std::next(it) : practice.takes.erase(it);
+    }
+    if (!shown_.isEmpty()) practice.takes.insert(shown_, lookNow());
+    practice.take = shown_;
+    practice.takeLayout = layoutName(layout_);
+    practice.takeSound = takeSound_;
+}
+
+bool TakeSide::makeEngine() {
+    if (engine_) return true;
+    if (!lesson_ || !lessonCounts_) return false;
+    try {
+        engine_ = makeEngine_();
+    } catch (const player::PlayerError& failure) {
+        pass(QStringLiteral("Cannot play a take: %1").arg(QString::fromStdString(failure.what())));
+        return false;
+    }
+    if (!engine_) return false;
+    engine_->setCallbacks({
+        .changed = {},
+        .failed =
+            [this] {
+                sides_->takeView()->setNotice(
+                    QStringLiteral("Cannot play the take: %1").arg(engine_->errorString()));
+            },
+        .frame = [this](const QImage& frame) { onFrame(frame); },
+        .ended = {},
+    });
+    pair_ = std::make_unique<TakePair>(*lesson_, *engine_);
+    counts_ = std::make_unique<PracticeCounts>(*engine_);
+    connect(counts_.get(), &PracticeCounts::settingsChanged, this, [this] {
+        timingChanged();
+        emit changed();
+    });
+    return true;
+}
+
+void TakeSide::show(const QString& name) {
+    const auto take = std::find_if(takes_.begin(), takes_.end(),
+                                   [&](const store::Take& t) { return t.name == name; });
+    if (take == takes_.end() || !makeEngine()) return;
+    closeTake();
+    shown_ = name;
+    const store::TakePractice look = looks_.value(name);
+    VideoView* view = sides_->takeView();
+    view->setNotice(QString());
+    view->showFrame(QImage(), QSize());
+    view->setMirrored(look.mirror);
+    view->setZoom(look.zoom, QPointF(look.zoomX, look.zoomY));
+    counts_->setSettings({look.bpm, look.one, true, false});
+    pair_->setTakeSounds(takeSound_);
+    pair_->open(QUrl::fromLocalFile(take->hostPath), lessonTiming(), takeTiming());
+    arrange();
+}
+
+void TakeSide::closeTake() {
+    if (shown_.isEmpty()) return;
+    looks_.insert(shown_, lookNow());
+    shown_.clear();
+    focusTake_ = false;
+    if (pair_) pair_->close();
+    sides_->takeView()->showFrame(QImage(), QSize());
+    sides_->takeView()->setNotice(QString());
+}
+
+bool TakeSide::addTake(const QString& path) {
+    if (code_.isEmpty()) return false;
+    if (!lesson_) {
+        pass(QStringLiteral("Cannot open a take: the lesson cannot play"));
+        return false;
+    }
+    store::Take take;
+    QString error;
+    if (!store::addTake(code_, path, &take, &error)) {
+        pass(QStringLiteral("Cannot add %1 as a take: %2").arg(QFileInfo(path).fileName(), error));
+        return false;
+    }
+    takes_ = store::listTakes(code_);
+    show(take.name);
+    pass(QStringLiteral("%1 added as a take").arg(QFileInfo(path).fileName()));
+    emit changed();
+    return true;
+}
+
+void TakeSide::chooseTake(const QString& name) {
+    if (name == shown_) return;
+    show(name);
+    emit changed();
+}
+
+void TakeSide::removeTake(const QString& name) {
+    const bool wasShown = name == shown_;
+    // The file is let go before it is deleted.
+    if (wasShown) closeTake();
+    QString error;
+    if (!store::removeTake(code_, name, &error)) {
+        pass(QStringLiteral("Cannot remove the take: %1").arg(error));
+    } else {
+        looks_.remove(name);
+        pass(QStringLiteral("Take removed"));
+    }
+    takes_ = store::listTakes(code_);
+    if (wasShown && !takes_.isEmpty()) {
+        const bool stillThere = std::any_of(takes_.begin(), takes_.end(),
+                                            [&](const store::Take& t) { return t.name == name; });
+        show(stillThere ? name : takes_.first().name);
+    }
+    arrange();
+    emit changed();
+}
+
+void TakeSide::fillMenu() {
+    menu_->clear();
+    for (const store::Take& take : takes_) {
+        QAction* item = menu_->addAction(takeLabel(take));
+        item->setCheckable(true);
+        item->setChecked(take.name == shown_);
+        const QString name = take.name;
+        connect(item, &QAction::triggered, this, [this, name] { chooseTake(name); });
+    }
+    menu_->addSeparator();
+    if (!shown_.isEmpty()) {
+        const QString name = shown_;
+        connect(menu_->addAction(QStringLiteral("Remove this take")), &QAction::triggered, this,
+                [this, name] { removeTake(name); });
+    }
+    connect(menu_->addAction(QStringLiteral("Open a take\u2026 (O)")), &QAction::triggered, this,
+            [this] { act(Action::OpenTake); });
+}
+
+// --- Following the lesson ---
+
+SideTiming TakeSide::lessonTiming() const {
+    SideTiming timing;
+    if (lessonCounts_) {
+        timing.oneMs = lessonCounts_->settings().one;
+        timing.bpm = lessonCounts_->settings().bpm;
+    }
+    if (lesson_) timing.fps = fpsOf(*lesson_);
+    return timing;
+}
+
+SideTiming TakeSide::takeTiming() const {
+    SideTiming timing;
+    if (counts_) {
+        timing.oneMs = counts_->settings().one;
+        timing.bpm = counts_->settings().bpm;
+    }
+    if (engine_) timing.fps = fpsOf(*engine_);
+    return timing;
+}
+
+void TakeSide::timingChanged() {
+    if (!pair_ || shown_.isEmpty()) return;
+    pair_->setTiming(lessonTiming(), takeTiming());
+    sides_->takeView()->update();
+}
+
+void TakeSide::lessonChanged() {
+    if (pair_ && !shown_.isEmpty()) pair_->lessonChanged();
+}
+
+void TakeSide::lessonFrameShown(qint64 ms) {
+    if (!pair_ || shown_.isEmpty()) return;
+    // A frame rate learnt once the files were read keeps the two on frames.
+    const SideClock& clock = pair_->clock();
+    if (clock.lesson().fps != lessonTiming().fps || clock.take().fps != takeTiming().fps)
+        pair_->setTiming(lessonTiming(), takeTiming());
+    pair_->lessonFrameShown(ms);
+    arrange();
+}
+
+void TakeSide::onFrame(const QImage& frame) {
+    VideoView* view = sides_->takeView();
+    if (frame.isNull() || shown_.isEmpty()) {
+        view->showFrame(QImage(), QSize());
+        return;
+    }
+    view->showFrame(frame, engine_->displaySize());
+    arrange();
+}
+
+QString TakeSide::rateNote() const {
+    return pair_ && !shown_.isEmpty() ? pair_->rateNote() : QString();
+}
+
+// --- What shows ---
+
+void TakeSide::arrange() {
+    const bool shown = !shown_.isEmpty();
+    sides_->arrange(shown, layout_, lesson_ ? lesson_->displaySize() : QSize(),
+                    shown && engine_ ? engine_->displaySize() : QSize());
+}
+
+void TakeSide::paintFocus(QPainter& painter, const QRect& frameRect, bool take) const {
+    if (shown_.isEmpty() || takeFocused() != take) return;
+    QWidget* view = take ? static_cast<QWidget*>(sides_->takeView()) : &lessonView_;
+    const QRect area = frameRect.isEmpty() ? view->rect() : frameRect;
+    painter.setPen(QPen(kFocusColour, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(1, 1, -2, -2));
+}
+
+// --- Keys ---
+
+bool TakeSide::act(Action action) {
+    VideoView* view = sides_->takeView();
+    switch (action) {
+        case Action::OpenTake:
+            if (const QString path = chooser_ ? chooser_(&window_) : QString(); !path.isEmpty())
+                addTake(path);
+            return true;
+        case Action::TakeStacked:
+        case Action::TakeOver: {
+            const auto other =
+                action == Action::TakeStacked ? TakePair::Layout::Stacked : TakePair::Layout::Over;
+            layout_ = layout_ == other ? TakePair::Layout::SideBySide : other;
+            if (shown_.isEmpty()) pass(QStringLiteral("Open a take first (O)"));
+            arrange();
+            emit changed();
+            return true;
+        }
+        case Action::TakeSound:
+            if (shown_.isEmpty()) {
+                pass(QStringLiteral("Open a take first (O)"));
+                return true;
+            }
+            takeSound_ = !takeSound_;
+            if (pair_) pair_->setTakeSounds(takeSound_);
+            pass(takeSound_ ? QStringLiteral("The take's sound")
+                            : QStringLiteral("The lesson's sound"));
+            emit changed();
+            return true;
+        case Action::SwitchSide:
+            if (shown_.isEmpty()) {
+                pass(QStringLiteral("Open a take first (O)"));
+                return true;
+            }
+            focusTake_ = !focusTake_;
+            lessonView_.update();
+            view->update();
+            return true;
+        default:
+            break;
+    }
+    if (!takeFocused()) return false;
+    const auto onCounts = [this, view](PracticeCounts::Key key) {
+        const QString line = counts_->act(key);
+        pass(line.isEmpty() ? line : QStringLiteral("Take: ") + line);
+        view->update();
+        return true;
+    };
+    switch (action) {
+        case Action::Mirror:
+            view->setMirrored(!view->mirrored());
+            emit changed();
+            return true;
+        case Action::ZoomIn:
+        case Action::ZoomOut:
+        case Action::WholePicture:
+        case Action::Feet:
+            view->zoomByKey(action);
+            return true;
+        case Action::TapTempo:
+            return onCounts(PracticeCounts::Key::Tap);
+        case Action::TempoUp:
+            return onCounts(PracticeCounts::Key::TempoUp);
+        case Action::TempoDown:
+            return onCounts(PracticeCounts::Key::TempoDown);
+        case Action::MarkOne:
+            return onCounts(PracticeCounts::Key::MarkOne);
+        case Action::OneBack:
+            return onCounts(PracticeCounts::Key::OneBack);
+        case Action::OneForward:
+            return onCounts(PracticeCounts::Key::OneForward);
+        default:
+            return false;
+    }
+}
+
+bool TakeSide::tapAt(qint64 stampMs) {
+    if (!takeFocused()) return false;
+    const QString line = counts_->tap(stampMs);
+    pass(line.isEmpty() ? line : QStringLiteral("Take: ") + line);
+    sides_->takeView()->update();
+    return true;
+}
+
+bool TakeSide::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sides_->takeView() && event->type() == QEvent::Resize) {
+        const QSize hint = button_->sizeHint();
+        button_->setGeometry(sides_->takeView()->width() - hint.width() - 6, 6, hint.width(),
+                             hint.height());
+    } else if (watched == &window_) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (looksLikeVideo(droppedFile(drag->mimeData()))) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = droppedFile(drop->mimeData());
+            if (!looksLikeVideo(path)) return false;
+            drop->acceptProposedAction();
+            addTake(path);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace stepview::practice

@@ -1,0 +1,364 @@
+// The dancer's takes beside the lesson in the practice view: opened with O or a drop, laid
+// out, focused, heard and remembered, on scripted engines.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+
+#include "practice/take_side.h"
+
+#include "tests/practice/practice_window_fixture.h"
+
+namespace stepview::testing {
+namespace {
+
+using practice::TakePair;
+
+class TakeViewTest : public PracticeWindowFixture {
+protected:
+    // A video of the dancer's own outside the library.
+    QString ownVideo(const QString& name) {
+        const QString path = drive.filePath("home/" + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a take, not decoded");
+        return path;
+    }
+
+    // Opens the video at path with O, as the file dialog would give it.
+    void openWithO(const QString& path) {
+        view->takes()->setChooser([path](QWidget*) { return path; });
+        press(Qt::Key_O);
+    }
+
+    practice::TakeSide& takes() { return *view->takes(); }
+    practice::VideoView* lessonView() { return view->videoView(); }
+    practice::VideoView* takeView() { return takes().takeView(); }
+    // Where a view's picture lies in the window.
+    QRect inWindow(practice::VideoView* side) {
+        const QRect frame = side->frameRect();
+        return frame.translated(side->mapTo(view, QPoint()));
+    }
+    QStringList takeFiles(const QString& code) {
+        return QDir(drive.filePath("cvglim/takes/" + code)).entryList(QDir::Files);
+    }
+};
+
+TEST_F(TakeViewTest, OOpensAVideoAsATakeBesideTheLesson) {
+    open(1);
+    openWithO(ownVideo("salsa.mp4"));
+    ASSERT_EQ(takes().takes().size(), 1);
+    EXPECT_EQ(takeFiles("B-12"), QStringList{takes().takeOnShow()});
+    EXPECT_TRUE(takes().takeOnShow().endsWith(".mp4"));
+    ASSERT_NE(takeEngine, nullptr);
+    EXPECT_EQ(takeEngine->source().toLocalFile(), takes().takes().first().hostPath);
+    EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_FALSE(takeView()->frame().isNull()) << "the take shows its frame at the lesson's";
+    EXPECT_TRUE(lessonView()->notice().contains("salsa.mp4 added as a take"));
+
+    // A dialog closed without a file leaves everything as it was.
+    view->takes()->setChooser([](QWidget*) { return QString(); });
+    press(Qt::Key_O);
+    EXPECT_EQ(takes().takes().size(), 1);
+}
+
+TEST_F(TakeViewTest, AFileThatCannotBeCopiedIsNamedInANoticeAndNothingOpens) {
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"missing", drive.filePath("home/gone.mp4")},
+        {"empty",
+         [&] {
+             const QString path = ownVideo("empty.mov");
+             QFile(path).resize(0);
+             return path;
+         }()},
+        {"a folder",
+         [&] {
+             QDir().mkpath(drive.filePath("home/folder.mp4"));
+             return drive.filePath("home/folder.mp4");
+         }()},
+    };
+    open(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWithO(c.path);
+        EXPECT_TRUE(lessonView()->notice().contains(QFileInfo(c.path).fileName()))
+            << lessonView()->notice().toStdString();
+        EXPECT_TRUE(takes().takes().isEmpty());
+        EXPECT_TRUE(takes().takeOnShow().isEmpty());
+        EXPECT_FALSE(takeView()->isVisible());
+        EXPECT_TRUE(takeFiles("B-12").isEmpty());
+    }
+}
+
+TEST_F(TakeViewTest, AVideoDroppedOnTheViewOpensAsATakeAndOtherFilesAreRefused) {
+    open(1);
+    const auto dragged = [](const QString& path) {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(path)});
+        return data;
+    };
+    const QPoint middle = view->rect().center();
+    {
+        std::unique_ptr<QMimeData> notes(dragged(ownVideo("notes.txt")));
+        QDragEnterEvent enter(middle, Qt::CopyAction, notes.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+    std::unique_ptr<QMimeData> video(dragged(ownVideo("Bachata Take.MOV")));
+    QDragEnterEvent enter(middle, Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    ASSERT_EQ(takes().takes().size(), 1);
+    EXPECT_FALSE(takes().takeOnShow().isEmpty());
+    EXPECT_TRUE(takeView()->isVisible());
+}
+
+TEST_F(TakeViewTest, TheNewestTakeOpensTheOthersAreListedChosenAndRemoved) {
+    open(1);
+    openWithO(ownVideo("first.mp4"));
+    const QString first = takes().takeOnShow();
+    openWithO(ownVideo("second.mp4"));
+    const QString second = takes().takeOnShow();
+    ASSERT_NE(first, second);
+
+    // Closed and opened again, the newest shows.
+    closeView();
+    open(1);
+    EXPECT_EQ(takes().takeOnShow(), second);
+
+    // The menu at the take's corner lists both, the one on show ticked.
+    QMenu* menu = takes().takesButton()->menu();
+    emit menu->aboutToShow();
+    QStringList ticked;
+    int listed = 0;
+    for (QAction* item : menu->actions()) {
+        if (!item->isCheckable()) continue;
+        ++listed;
+        if (item->isChecked()) ticked << item->text();
+    }
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(ticked.size(), 1);
+
+    takes().chooseTake(first);
+    EXPECT_EQ(takes().takeOnShow(), first);
+    EXPECT_TRUE(takeEngine->source().toLocalFile().endsWith(first));
+
+    // Removing the one on show deletes its file and opens the one left.
+    takes().removeTake(first);
+    EXPECT_EQ(takeFiles("B-12"), QStringList{second});
+    EXPECT_EQ(takes().takeOnShow(), second);
+    takes().removeTake(second);
+    EXPECT_TRUE(takeFiles("B-12").isEmpty());
+    EXPECT_TRUE(takes().takeOnShow().isEmpty());
+    EXPECT_FALSE(takeView()->isVisible());
+}
+
+// Each side at its true proportions, the two as large as the picture allows, in each layout.
+TEST_F(TakeViewTest, VAndHLayTheTwoOutAtTheirTrueProportions) {
+    setUpEngine = [this](Engine& made) {
+        if (engine) made.fileDisplaySize = {180, 320};  // the take: a phone held upright
+    };
+    open(1);
+    engine->showFrame(0);
+    view->resize(1000, 700);
+    QCoreApplication::processEvents();
+    openWithO(ownVideo("upright.mp4"));
+    const auto aspect = [](const QRect& r) { return double(r.width()) / r.height(); };
+    const auto check = [&](TakePair::Layout layout) {
+        const QRect lesson = inWindow(lessonView());
+        const QRect take = inWindow(takeView());
+        const QRect room = takes().picture()->geometry();
+        EXPECT_NEAR(aspect(lesson), 320.0 / 240, 0.02);
+        EXPECT_NEAR(aspect(take), 180.0 / 320, 0.02);
+        switch (layout) {
+            case TakePair::Layout::SideBySide:
+                EXPECT_LE(lesson.right(), take.left());
+                EXPECT_NEAR(lesson.height(), take.height(), 1);
+                EXPECT_TRUE(lesson.height() >= room.height() - 1 ||
+                            lesson.width() + take.width() >= room.width() - 1);
+                break;
+            case TakePair::Layout::Stacked:
+                EXPECT_LE(lesson.bottom(), take.top());
+                EXPECT_NEAR(lesson.width(), take.width(), 1);
+                EXPECT_TRUE(lesson.width() >= room.width() - 1 ||
+                            lesson.height() + take.height() >= room.height() - 1);
+                break;
+            case TakePair::Layout::Over:
+                EXPECT_LE((lesson.center() - take.center()).manhattanLength(), 1);
+                EXPECT_DOUBLE_EQ(takeView()->opacity(), 0.5);
+                break;
+        }
+        EXPECT_EQ(takes().layout(), layout);
+    };
+    const struct {
+        int key;
+        TakePair::Layout layout;
+    } steps[] = {
+        {0, TakePair::Layout::SideBySide},         {Qt::Key_V, TakePair::Layout::Stacked},
+        {Qt::Key_V, TakePair::Layout::SideBySide}, {Qt::Key_H, TakePair::Layout::Over},
+        {Qt::Key_V, TakePair::Layout::Stacked},    {Qt::Key_H, TakePair::Layout::Over},
+        {Qt::Key_H, TakePair::Layout::SideBySide},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(int(s.layout));
+        if (s.key) press(s.key);
+        check(s.layout);
+    }
+    EXPECT_DOUBLE_EQ(takeView()->opacity(), 1.0);
+}
+
+// Tab outlines the other side; the looks and the counts then act on it alone.
+TEST_F(TakeViewTest, TheKeysOfTheSideWithTheFocusActOnItAlone) {
+    open(1);
+    engine->showFrame(400);
+    openWithO(ownVideo("take.mp4"));
+    const auto outlined = [&](practice::VideoView* side) {
+        const QImage shot = side->grab().toImage();
+        const QRect frame = side->frameRect();
+        return shot.pixelColor(frame.left() + 1, frame.center().y()) == QColor(255, 200, 0);
+    };
+    EXPECT_FALSE(takes().takeFocused());
+    EXPECT_TRUE(outlined(lessonView()));
+    EXPECT_FALSE(outlined(takeView()));
+
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(takes().takeFocused());
+    EXPECT_TRUE(outlined(takeView()));
+    EXPECT_FALSE(outlined(lessonView()));
+    press(Qt::Key_M);
+    press(Qt::Key_Plus);
+    press(Qt::Key_1);
+    press(Qt::Key_Period, Qt::AltModifier);
+    EXPECT_TRUE(takeView()->mirrored());
+    EXPECT_FALSE(lessonView()->mirrored());
+    EXPECT_FALSE(view->mirrored());
+    EXPECT_GT(takeView()->zoom().factor(), 1.0);
+    EXPECT_DOUBLE_EQ(lessonView()->zoom().factor(), 1.0);
+    EXPECT_EQ(view->practiceNow().one, -1) << "the lesson's one is left alone";
+    EXPECT_EQ(view->practiceNow().takes.value(takes().takeOnShow()).one, 400 + 40);
+    EXPECT_TRUE(lessonView()->notice().startsWith("Take: 1 at"))
+        << lessonView()->notice().toStdString();
+
+    // The two play on: a tap is the take's.
+    press(Qt::Key_T);
+    EXPECT_EQ(lessonView()->notice(), "Take: Tap on");
+
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(takes().takeFocused());
+    press(Qt::Key_M);
+    press(Qt::Key_1);
+    EXPECT_TRUE(view->mirrored());
+    EXPECT_TRUE(takeView()->mirrored());
+    EXPECT_EQ(view->practiceNow().one, 400);
+}
+
+TEST_F(TakeViewTest, WithoutATakeItsKeysSaySoAndTheLessonsKeysStayItsOwn) {
+    open(1);
+    for (const int key : {Qt::Key_Tab, Qt::Key_U}) {
+        press(key);
+        EXPECT_EQ(lessonView()->notice(), "Open a take first (O)");
+    }
+    EXPECT_FALSE(takes().takeFocused());
+    press(Qt::Key_M);
+    EXPECT_TRUE(view->mirrored());
+    EXPECT_EQ(takeEngine, nullptr) << "no engine for a take before one opens";
+}
+
+TEST_F(TakeViewTest, USwitchesTheSoundBetweenLessonAndTakeNeverBoth) {
+    open(1);
+    openWithO(ownVideo("take.mp4"));
+    const struct {
+        bool lessonMuted;
+        bool takeMuted;
+    } expected[] = {{false, true}, {true, false}, {false, true}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(engine->isMuted(), e.lessonMuted);
+        EXPECT_EQ(takeEngine->isMuted(), e.takeMuted);
+        press(Qt::Key_U);
+    }
+    EXPECT_TRUE(takes().takeSounds());
+    takes().removeTake(takes().takeOnShow());
+    EXPECT_FALSE(engine->isMuted()) << "without a take the lesson sounds";
+}
+
+TEST_F(TakeViewTest, TheTakePlaysPausesAndMovesWithTheLesson) {
+    open(1);
+    press(Qt::Key_Space);  // the lesson opened playing: paused
+    engine->showFrame(1000);
+    openWithO(ownVideo("take.mp4"));
+    EXPECT_EQ(takeEngine->frameTime(), 1000);
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(takeEngine->state(), player::MediaEngine::State::Playing);
+    press(Qt::Key_Space);
+    EXPECT_EQ(takeEngine->state(), player::MediaEngine::State::Paused);
+    press(Qt::Key_Right);
+    EXPECT_EQ(takeEngine->frameTime(), engine->frameTime());
+    press(Qt::Key_Period);
+    EXPECT_EQ(takeEngine->frameTime(), 2040);
+    EXPECT_TRUE(takes().rateNote().isEmpty());
+}
+
+TEST_F(TakeViewTest, ATakeDancedFasterHasItsRateNoted) {
+    open(1);
+    press(Qt::Key_Space);
+    openWithO(ownVideo("take.mp4"));
+    const QString take = takes().takeOnShow();
+    store::LessonPractice practice = view->practiceNow();
+    practice.bpm = 100;
+    practice.takes[take].bpm = 104;
+    closeView();
+    memory = std::make_unique<store::PracticeMemory>();
+    memory->load();
+    memory->lesson("B-12");
+    memory->remember("B-12", practice);
+    memory->save();
+
+    open(1);
+    EXPECT_EQ(takes().rateNote(), QString::fromUtf8("take at 0.96× to stay on the count"));
+    EXPECT_TRUE(takeEngine->log.contains("rate 0.96")) << takeEngine->log.join(", ").toStdString();
+}
+
+TEST_F(TakeViewTest, TheTakesLooksTheLayoutAndTheSoundAreRememberedWithTheLesson) {
+    open(1);
+    engine->showFrame(200);
+    openWithO(ownVideo("older.mp4"));
+    const QString older = takes().takeOnShow();
+    press(Qt::Key_Tab);
+    press(Qt::Key_M);
+    press(Qt::Key_Z);
+    press(Qt::Key_1);
+    openWithO(ownVideo("newer.mp4"));
+    // The older take chosen again: what was set for it comes back.
+    takes().chooseTake(older);
+    EXPECT_TRUE(takeView()->mirrored());
+    press(Qt::Key_V);
+    press(Qt::Key_U);
+    closeView();
+
+    const QJsonObject onDisk = lessonOnDisk("B-12");
+    EXPECT_EQ(onDisk.value("take").toString(), older);
+    EXPECT_EQ(onDisk.value("takeLayout").toString(), "stacked");
+
+    open(1);
+    EXPECT_EQ(takes().takeOnShow(), older) << "the take left on show, not the newest";
+    EXPECT_EQ(takes().layout(), TakePair::Layout::Stacked);
+    EXPECT_TRUE(takes().takeSounds());
+    EXPECT_TRUE(engine->isMuted());
+    EXPECT_TRUE(takeView()->mirrored());
+    EXPECT_DOUBLE_EQ(takeView()->zoom().factor(), 2.0);
+    EXPECT_EQ(view->practiceNow().takes.value(older).one, 200);
+    EXPECT_FALSE(view->mirrored());
+    EXPECT_FALSE(takes().takeFocused()) << "a lesson opens with the focus on it";
+}
+
+}  // namespace
+}  // namespace stepview::testing
