@@ -7,6 +7,7 @@
 #include "store/library_paths.h"
 #include "store/practice_memory.h"
 #include "store/rebuild_steps.h"
+#include "store/sections.h"
 #include "store/takes.h"
 
 namespace stepview::store {
@@ -90,6 +91,8 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const FileStep
     // The lesson's practice memory goes with it (a later lesson of the same code starts
     // afresh); a memory that cannot be rewritten keeps the entry, which harms nothing else.
     forgetPractice(code);
+    // So do its sections; routines keep their steps of it, which are then skipped.
+    forgetSections(code);
 
     // The index holds the lesson no longer: its media files can go.
     QStringList remaining;
