@@ -8,6 +8,11 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::AltModifier && key == Qt::Key_Comma) return Action::OneBack;
     if (modifiers == Qt::AltModifier && key == Qt::Key_Period) return Action::OneForward;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_T) return Action::TempoDown;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Down) return Action::NextSection;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Up) return Action::PreviousSection;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) return Action::UndoDelete;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Up) return Action::StepUp;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Down) return Action::StepDown;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -70,6 +75,16 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::WholePicture;
         case Qt::Key_Z:
             return Action::Feet;
+        case Qt::Key_N:
+            return Action::SaveSection;
+        case Qt::Key_S:
+            return Action::SectionsPanel;
+        case Qt::Key_F2:
+            return Action::RenameSection;
+        case Qt::Key_Delete:
+            return Action::DeleteSection;
+        case Qt::Key_W:
+            return Action::RoutinePanel;
         default:
             return {};
     }
@@ -131,8 +146,24 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("Z"),
          QStringLiteral("the feet: the lower part at 2\u00d7; Z again: back"),
          {Action::Feet}},
+        {QStringLiteral("N"),
+         QStringLiteral("save A\u2013B as a section (type its name, Enter)"),
+         {Action::SaveSection}},
+        {QStringLiteral("S"), QStringLiteral("sections panel on / off"), {Action::SectionsPanel}},
+        {QStringLiteral("Ctrl+\u2193 / Ctrl+\u2191"),
+         QStringLiteral("next / previous section (or click it)"),
+         {Action::NextSection, Action::PreviousSection}},
+        {QStringLiteral("F2 / Delete"),
+         QStringLiteral("rename / delete the section; Ctrl+Z brings it back"),
+         {Action::RenameSection, Action::DeleteSection, Action::UndoDelete}},
+        {QStringLiteral("W"),
+         QStringLiteral("routine panel on / off; Space pauses a routine"),
+         {Action::RoutinePanel}},
+        {QStringLiteral("Alt+\u2191 / Alt+\u2193"),
+         QStringLiteral("move the routine's step up / down (or drag it)"),
+         {Action::StepUp, Action::StepDown}},
         {QStringLiteral("Page Up / Down"),
-         QStringLiteral("previous / next lesson"),
+         QStringLiteral("previous / next lesson (a routine's step while it runs)"),
          {Action::PreviousLesson, Action::NextLesson}},
         {QStringLiteral("Esc"), QStringLiteral("leave full screen, else close"), {Action::Leave}},
         {QStringLiteral("? or F1"), QStringLiteral("this help; any key closes it"), {Action::Help}},

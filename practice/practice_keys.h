@@ -48,13 +48,25 @@ enum class Action {
     ZoomOut,
     WholePicture,  // back to 1x
     Feet,
+    // Sections and routines (practice/practice_sections.h).
+    SaveSection,
+    SectionsPanel,
+    NextSection,
+    PreviousSection,
+    RenameSection,
+    DeleteSection,
+    UndoDelete,
+    RoutinePanel,
+    StepUp,  // the routine's selected step moves up / down
+    StepDown,
 };
 // Every action, for the checks that each has a key and a line in the help.
-inline constexpr int kActionCount = int(Action::Feet) + 1;
+inline constexpr int kActionCount = int(Action::StepDown) + 1;
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
-// or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, and
-// Ctrl+T, which slows the tempo.
+// or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, Ctrl+T,
+// which slows the tempo, Ctrl+Up and Ctrl+Down, which go to a section, Ctrl+Z, which brings
+// a section deleted back, and Alt+Up and Alt+Down, which move a routine's step.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

@@ -13,6 +13,9 @@
 #include "practice/control_bar.h"
 #include "practice/full_screen_bar.h"
 #include "practice/picture_bar_layout.h"
+#include "practice/practice_sections.h"
+#include "practice/routine_panel.h"
+#include "practice/sections_panel.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -40,8 +43,11 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     setPalette(colours);
 
     video_ = new VideoView(this);
+    sectionsPanel_ = new SectionsPanel(this);
+    routinePanel_ = new RoutinePanel(this);
     bar_ = new ControlBar(this);
-    layout_ = new PictureBarLayout(this, video_, bar_);
+    layout_ = new PictureBarLayout(
+        this, PracticeSections::besidePicture(video_, sectionsPanel_, routinePanel_, this), bar_);
     fullScreen_ = new FullScreenBar(*this, *video_, *bar_, *layout_);
     connect(fullScreen_, &FullScreenBar::changed, this, &PracticeWindow::refresh);
 
@@ -105,6 +111,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
         video_->addOverlay([this](QPainter& painter, const QRect& frameRect) {
             if (counts_) counts_->paint(painter, frameRect);
         });
+        makeSections();
     }
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -116,6 +123,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
 PracticeWindow::~PracticeWindow() {
     delete fullScreen_;  // its watch on the application's events ends first
+    sections_.reset();
     counts_.reset();
     if (engine_) {
         engine_->setCallbacks({});
@@ -184,6 +192,7 @@ void PracticeWindow::openLesson(int index, bool play) {
         }
     }
     video_->setNotice(lessonNotice_);
+    if (sections_) sections_->lessonOpened(code());
     refresh();
 }
 
@@ -245,7 +254,8 @@ void PracticeWindow::onFrame(const QImage& frame) {
         return;
     }
     const qint64 time = shownTime();
-    // Nothing past the loop's end shows: the loop starts again instead.
+    // Nothing past the section's or the loop's end shows: it starts again instead.
+    if (playing() && sections_ && sections_->frameShown(time)) return;
     if (playing() && loop_.pastEnd(time)) {
         repeatLoop();
         return;
@@ -269,6 +279,7 @@ void PracticeWindow::onChanged() {
 }
 
 void PracticeWindow::onEnded() {
+    if (sections_ && sections_->fileEnded()) return;
     if (loop_.loopOn()) {
         repeatLoop();
         return;
@@ -361,6 +372,7 @@ void PracticeWindow::tapAt(qint64 stampMs) {
 
 void PracticeWindow::seekTo(qint64 ms) {
     if (!engine_ || engine_->source().isEmpty()) return;
+    if (sections_) sections_->stopPlaying();
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
     ended_ = false;
@@ -372,6 +384,7 @@ void PracticeWindow::seekTo(qint64 ms) {
 
 void PracticeWindow::step(int frames) {
     if (!engine_ || engine_->source().isEmpty() || frames == 0) return;
+    if (sections_) sections_->stopPlaying();
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
     ended_ = false;
@@ -387,6 +400,18 @@ void PracticeWindow::changeSpeed(void (PracticeLoop::*change)()) {
 }
 
 void PracticeWindow::act(Action action) {
+    if (sections_ && sections_->act(action)) return refresh();
+    if (sections_ && sections_->routineRunning()) {
+        // While a routine runs, Space pauses it and Page Up / Page Down skip its steps.
+        if (action == Action::PlayPause) return sections_->togglePause();
+        if (action == Action::PreviousLesson || action == Action::NextLesson)
+            return sections_->skipStep(action == Action::NextLesson ? 1 : -1);
+    }
+    // The dancer takes the loop over from the sections playing.
+    if (sections_ && (action == Action::MarkA || action == Action::MarkB ||
+                      action == Action::ClearMarks || action == Action::Loop)) {
+        sections_->stopPlaying();
+    }
     switch (action) {
         case Action::PlayPause:
             playPause();
@@ -485,6 +510,8 @@ void PracticeWindow::act(Action action) {
         case Action::WholePicture:
         case Action::Feet:
             video_->zoomByKey(action);
+            return;
+        default:  // the sections' and routines' actions, taken above
             return;
     }
     scheduleSave();

@@ -13,12 +13,16 @@
 #include "practice/practice_keys.h"
 #include "practice/practice_loop.h"
 #include "store/practice_memory.h"
+#include "store/sections.h"
 
 namespace stepview::practice {
 
 class ControlBar;
 class FullScreenBar;
 class PictureBarLayout;
+class PracticeSections;
+class RoutinePanel;
+class SectionsPanel;
 class VideoView;
 
 // The practice view: a window of its own in which one lesson of the list plays large, at
@@ -54,6 +58,8 @@ public:
     bool gapPending() const { return gapTimer_.isActive(); }
     // The counts on the beat; null without a media layer.
     PracticeCounts* counts() const { return counts_.get(); }
+    // The lesson's sections and the routines; null without a media layer.
+    PracticeSections* sections() const { return sections_.get(); }
     // What is remembered for the lesson on show, as it stands now.
     store::LessonPractice practiceNow() const;
 
@@ -82,6 +88,10 @@ private:
     void seekTo(qint64 ms);
     void step(int frames);
     void changeSpeed(void (PracticeLoop::*change)());
+    // What the sections and routines ask of the view.
+    void makeSections();
+    void applySection(const store::Section& section);
+    bool openByCode(const QString& code);
     void refresh();
     void scheduleSave();
     void saveNow();
@@ -97,7 +107,10 @@ private:
     std::unique_ptr<player::MediaEngine> engine_;
     QString engineFailure_;  // why the media layer could not be made
     std::unique_ptr<PracticeCounts> counts_;
+    std::unique_ptr<PracticeSections> sections_;
     VideoView* video_;
+    SectionsPanel* sectionsPanel_;
+    RoutinePanel* routinePanel_;
     ControlBar* bar_;
     PictureBarLayout* layout_;
     FullScreenBar* fullScreen_;
