@@ -15,7 +15,7 @@ SectionsPanel::SectionsPanel(QWidget* parent) : QWidget(parent) {
     list_->setHeaderHidden(true);
     list_->setRootIsDecorated(false);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // names are typed by editName()
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(false);
@@ -27,18 +27,13 @@ SectionsPanel::SectionsPanel(QWidget* parent) : QWidget(parent) {
 
     connect(list_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit chosen(list_->indexOfTopLevelItem(item)); });
-    connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (filling_ || column != 0) return;
-        emit renamed(list_->indexOfTopLevelItem(item), item->text(0));
-    });
 }
 
 void SectionsPanel::showSections(const QStringList& names, const QStringList& labels, int current) {
     filling_ = true;
     list_->clear();
     for (int n = 0; n < names.size(); ++n) {
-        auto* item = new QTreeWidgetItem(list_, {names[n], labels.value(n)});
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        new QTreeWidgetItem(list_, {names[n], labels.value(n)});
     }
     if (current >= 0 && current < names.size()) {
         list_->setCurrentItem(list_->topLevelItem(current));
@@ -55,14 +50,25 @@ void SectionsPanel::showCountdown(const QString& text) {
 void SectionsPanel::editName(int index) {
     QTreeWidgetItem* item = list_->topLevelItem(index);
     if (!item) return;
+    if (editor_) editor_->deleteLater();
     list_->setCurrentItem(item);
-    list_->editItem(item, 0);
-    if (QWidget* editor = list_->itemWidget(item, 0)) editor->setFocus();
+    auto* editor = new QLineEdit(item->text(0));
+    editor_ = editor;
+    list_->setItemWidget(item, 0, editor);
+    editor->selectAll();
+    editor->setFocus();
+    // Enter, or the typing left: the name is told once and the editor goes.
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, index] {
+        if (editor_ != editor) return;
+        editor_ = nullptr;
+        const QString name = editor->text();
+        if (QTreeWidgetItem* at = list_->topLevelItem(index)) list_->removeItemWidget(at, 0);
+        emit renamed(index, name);
+    });
 }
 
 bool SectionsPanel::editing() const {
-    QTreeWidgetItem* item = list_->currentItem();
-    return item && list_->isPersistentEditorOpen(item, 0);
+    return !editor_.isNull();
 }
 
 }  // namespace stepview::practice

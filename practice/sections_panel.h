@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
 #include <QWidget>
@@ -25,6 +27,8 @@ public:
     bool editing() const;
 
     QTreeWidget* list() const { return list_; }
+    // The name being typed; null when none is.
+    QLineEdit* nameEditor() const { return editor_; }
     QString countdownText() const { return countdown_->text(); }
 
 signals:
@@ -35,6 +39,7 @@ signals:
 private:
     QTreeWidget* list_;
     QLabel* countdown_;
+    QPointer<QLineEdit> editor_;
     bool filling_ = false;
 };
 
