@@ -1,6 +1,7 @@
 #include "practice/practice_sections.h"
 
 #include <QHBoxLayout>
+#include <QTimer>
 
 #include "library/practice_transfer.h"
 #include "practice/routine_panel.h"
@@ -56,8 +57,7 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
     connect(&routine_, &RoutineRunner::changed, this, [this] { showProgress(); });
     connect(&routine_, &RoutineRunner::stepSkipped, this,
             [this](int, const QString& why) { tell(QStringLiteral("Step skipped: ") + why); });
-    retry_.setSingleShot(true);
-    connect(&retry_, &QTimer::timeout, this, [this] { saveSections(); });
+    saver_.setMaxThreadCount(1);
 
     connect(sectionsPanel_, &SectionsPanel::chosen, this, &PracticeSections::goTo);
     connect(sectionsPanel_, &SectionsPanel::renamed, this, &PracticeSections::rename);
@@ -96,6 +96,10 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
     loadRoutines();
 }
 
+PracticeSections::~PracticeSections() {
+    saver_.waitForDone();
+}
+
 QWidget* PracticeSections::besidePicture(QWidget* picture, SectionsPanel* sectionsPanel,
                                          RoutinePanel* routinePanel, QWidget* parent) {
     auto* holder = new QWidget(parent);
@@ -113,6 +117,8 @@ QWidget* PracticeSections::besidePicture(QWidget* picture, SectionsPanel* sectio
 // --- The lesson's sections ---
 
 void PracticeSections::lessonOpened(const QString& code) {
+    // The sections of the lesson left are read back as they were saved.
+    saver_.waitForDone();
     if (!opening_) {
         routine_.stop();
         runner_.stop();
@@ -235,12 +241,25 @@ void PracticeSections::rename(int index, const QString& name) {
 }
 
 void PracticeSections::saveSections() {
-    QString error;
-    // Never waited for on the screen's thread: another program's lock is waited out later.
-    if (!store::saveSections(sections_.code(), sections_.sections(), &error, 0)) {
-        tell(QStringLiteral("Sections not saved yet: ") + error);
-        retry_.start(kRetrySaveMs);
-    }
+    queueSave(sections_.code(), sections_.sections());
+}
+
+// The file is written and flushed on the saver's thread, so that the screen never waits for
+// the disk. A save that fails (another program holds the lock) is tried again later; the
+// saves are made in their order, so a later one of the lesson always wins.
+void PracticeSections::queueSave(const QString& code, const QList<store::Section>& sections) {
+    saver_.start([this, code, sections] {
+        QString error;
+        if (store::saveSections(code, sections, &error, 0)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, code, sections, error] {
+                tell(QStringLiteral("Sections not saved yet: ") + error);
+                QTimer::singleShot(kRetrySaveMs, this,
+                                   [this, code, sections] { queueSave(code, sections); });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void PracticeSections::showSections() {
@@ -361,6 +380,7 @@ QList<store::Section> PracticeSections::routineSections(const QString& code) {
 
 void PracticeSections::exportRoutine() {
     if (routineIndex_ < 0) return tell(QStringLiteral("No routine to export"));
+    saver_.waitForDone();
     const QString file = view_.askFile(true);
     if (file.isEmpty()) return;
     library::LibraryError error;
@@ -372,6 +392,7 @@ void PracticeSections::exportRoutine() {
 void PracticeSections::importFile() {
     const QString file = view_.askFile(false);
     if (file.isEmpty()) return;
+    saver_.waitForDone();
     library::PracticeImport result;
     library::LibraryError error;
     if (!library::importPractice(file, &result, &error))

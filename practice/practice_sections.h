@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -46,6 +46,8 @@ public:
 
     PracticeSections(player::MediaEngine& engine, View view, SectionsPanel* sectionsPanel,
                      RoutinePanel* routinePanel, QObject* parent = nullptr);
+    // Waits for the sections' saves under way.
+    ~PracticeSections() override;
 
     // A widget holding the picture with the two panels (hidden at first) at its right.
     static QWidget* besidePicture(QWidget* picture, SectionsPanel* sectionsPanel,
@@ -77,6 +79,8 @@ public:
 
     // Where export and import ask for their file (the tests answer without a dialog).
     void setFileAsker(std::function<QString(bool save)> ask) { view_.askFile = std::move(ask); }
+    // Waits until the sections changed so far are on the disk (or their save failed).
+    void waitForSaves() { saver_.waitForDone(); }
 
     bool openRoutineLesson(const QString& code) override;
     QList<store::Section> routineSections(const QString& code) override;
@@ -92,6 +96,7 @@ private:
     void undoRemove();
     void rename(int index, const QString& name);
     void saveSections();
+    void queueSave(const QString& code, const QList<store::Section>& sections);
     void showSections();
     void loadRoutines(const QString& select = {});
     void showRoutine();
@@ -115,7 +120,8 @@ private:
     int routineIndex_ = -1;
     int step_ = -1;
     bool opening_ = false;  // a routine opens a lesson
-    QTimer retry_;          // sections that could not be saved are tried again
+    // The sections are written off the screen's thread, one save after the other.
+    QThreadPool saver_;
 };
 
 }  // namespace stepview::practice

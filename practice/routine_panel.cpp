@@ -82,7 +82,11 @@ RoutinePanel::RoutinePanel(QWidget* parent) : QWidget(parent) {
     });
     connect(steps_->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
-                if (!filling_) emit stepMoved(start, row > start ? row - 1 : row);
+                if (filling_) return;
+                // Told once the drop is over: the list is filled again from the routine.
+                const int to = row > start ? row - 1 : row;
+                QMetaObject::invokeMethod(
+                    this, [this, start, to] { emit stepMoved(start, to); }, Qt::QueuedConnection);
             });
     connect(repeats_, &QSpinBox::valueChanged, this, [this](int value) {
         if (!filling_) emit repeatsChanged(steps_->currentRow(), value);

@@ -38,6 +38,7 @@ protected:
         EXPECT_EQ(sectionsPanel()->nameEditor(), nullptr);
     }
     QStringList namesOnDisk(const QString& code) const {
+        sections()->waitForSaves();
         QStringList names;
         for (const store::Section& s : store::readSections().lessons.value(code)) names << s.name;
         return names;
@@ -141,6 +142,14 @@ TEST_F(PracticeSectionsViewTest, ARoutineRunsAcrossLessonsPausesAndSkips) {
     press(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(store::readRoutines().routines.value(0).steps.value(0).lesson, "C-3");
     press(Qt::Key_Down, Qt::AltModifier);
+    // A drag moves a step as the keys do.
+    QAbstractItemModel* dragged = routinePanel()->steps()->model();
+    ASSERT_TRUE(dragged->moveRow({}, 1, {}, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store::readRoutines().routines.value(0).steps.value(0).lesson, "C-3");
+    EXPECT_EQ(routinePanel()->steps()->item(0)->text(), "C-3 / Step \u00b7 \u00d74");
+    ASSERT_TRUE(dragged->moveRow({}, 1, {}, 0));
+    QCoreApplication::processEvents();
     const store::Routine routine = store::readRoutines().routines.value(0);
     ASSERT_EQ(routine.steps.size(), 2);
     EXPECT_EQ(routine.steps[0].lesson, "B-12");
