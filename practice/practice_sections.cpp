@@ -124,7 +124,7 @@ void PracticeSections::lessonOpened(const QString& code) {
         runner_.stop();
     }
     const store::SectionsRead read = store::readSections();
-    if (!read.notice.isEmpty()) tell(read.notice);
+    tellOnce(read.notice);
     sections_.load(code, read.lessons.value(code));
     showSections();
     showProgress();
@@ -277,7 +277,7 @@ void PracticeSections::showSections() {
 
 void PracticeSections::loadRoutines(const QString& select) {
     const store::RoutinesRead read = store::readRoutines();
-    if (!read.notice.isEmpty()) tell(read.notice);
+    tellOnce(read.notice);
     routines_ = read.routines;
     routineIndex_ = routines_.isEmpty() ? -1 : 0;
     for (int n = 0; n < routines_.size(); ++n) {
@@ -418,6 +418,12 @@ void PracticeSections::showProgress() {
 
 void PracticeSections::tell(const QString& text) {
     if (view_.notice) view_.notice(text);
+}
+
+void PracticeSections::tellOnce(const QString& text) {
+    if (text.isEmpty() || told_.contains(text)) return;
+    told_.insert(text);
+    tell(text);
 }
 
 }  // namespace stepview::practice

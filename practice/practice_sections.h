@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 
 #include <functional>
@@ -109,6 +110,8 @@ private:
     void importFile();
     void showProgress();
     void tell(const QString& text);
+    // A file's problem is told once, however often it is read.
+    void tellOnce(const QString& text);
 
     View view_;
     SectionRunner runner_;
@@ -122,6 +125,7 @@ private:
     bool opening_ = false;  // a routine opens a lesson
     // The sections are written off the screen's thread, one save after the other.
     QThreadPool saver_;
+    QSet<QString> told_;
 };
 
 }  // namespace stepview::practice

@@ -26,6 +26,13 @@ struct RepeatDone {
     QDateTime at;  // when it ended
 };
 
+}  // namespace stepview::practice
+
+// Carried by queued connections too (the practice log may take it on another thread).
+Q_DECLARE_METATYPE(stepview::practice::RepeatDone)
+
+namespace stepview::practice {
+
 class SectionRunner final : public QObject {
     Q_OBJECT
 

@@ -216,6 +216,24 @@ TEST_F(PracticeSectionsViewTest, AMissingLessonIsGreyedAndSkippedExportAndImport
     EXPECT_EQ(store::readRoutines().routines.size(), 2);
 }
 
+// A garbled sections file shows no sections and is told once, naming it, not at each lesson;
+// the first save sets it aside.
+TEST_F(PracticeSectionsViewTest, AGarbledSectionsFileIsToldOnceAndSetAsideOnSave) {
+    QFile garbled(drive.filePath("cvglim/wd/sections.json"));
+    ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+    garbled.write("{\"lessons\": ");
+    garbled.close();
+    open(1);
+    EXPECT_TRUE(view->videoView()->notices()->text().contains("sections.json"))
+        << view->videoView()->notices()->text().toStdString();
+    view->videoView()->notices()->pass(QString());
+    press(Qt::Key_PageDown);
+    EXPECT_FALSE(view->videoView()->notices()->text().contains("sections.json"));
+    saveSection(1000, 3000, "Turn");
+    EXPECT_EQ(namesOnDisk("C-3"), QStringList{"Turn"});
+    EXPECT_TRUE(QFile::exists(drive.filePath("cvglim/wd/sections.json.bad")));
+}
+
 }  // namespace
 
 }  // namespace stepview::testing
