@@ -4,6 +4,7 @@
 
 #include "store/practice_log.h"
 #include "store/practice_memory.h"
+#include "store/sections.h"
 #include "store/takes.h"
 
 namespace stepview::library {
@@ -20,6 +21,8 @@ DeletionResult deleteLesson(const QString& code, int currentSlot, const store::F
     if (remaining.contains(code, Qt::CaseInsensitive)) return result;
     store::forgetPractice(code);
     store::forgetPracticeLog(code);
+    // Routines keep their steps of it, which are then shown greyed and skipped.
+    store::forgetSections(code);
     QString takesError;
     result.takesDeleted = store::deleteTakesOf(code, &takesError);
     if (!takesError.isEmpty()) result.mediaNotDeleted << takesError;

@@ -8,6 +8,7 @@ add_library(stepview_practice_beats STATIC
   ${CMAKE_CURRENT_LIST_DIR}/count_in_sound.h ${CMAKE_CURRENT_LIST_DIR}/count_in_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/beat_counts.h ${CMAKE_CURRENT_LIST_DIR}/beat_counts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/side_clock.h ${CMAKE_CURRENT_LIST_DIR}/side_clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/section_snap.h ${CMAKE_CURRENT_LIST_DIR}/section_snap.cpp
 )
 target_link_libraries(stepview_practice_beats PUBLIC Qt6::Core)
 

@@ -10,6 +10,11 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::ControlModifier && key == Qt::Key_T) return Action::TempoDown;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_I) return Action::AddToLibrary;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_L) return Action::PracticeLog;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Down) return Action::NextSection;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Up) return Action::PreviousSection;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) return Action::UndoDelete;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Up) return Action::StepUp;
+    if (modifiers == Qt::AltModifier && key == Qt::Key_Down) return Action::StepDown;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -82,6 +87,16 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::TakeSound;
         case Qt::Key_Tab:
             return shift ? std::optional<Action>() : Action::SwitchSide;
+        case Qt::Key_N:
+            return Action::SaveSection;
+        case Qt::Key_S:
+            return Action::SectionsPanel;
+        case Qt::Key_F2:
+            return Action::RenameSection;
+        case Qt::Key_Delete:
+            return Action::DeleteSection;
+        case Qt::Key_W:
+            return Action::RoutinePanel;
         default:
             return {};
     }
@@ -158,8 +173,24 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("U"),
          QStringLiteral("the take's sound or the lesson's"),
          {Action::TakeSound}},
+        {QStringLiteral("N"),
+         QStringLiteral("save A\u2013B as a section (type its name, Enter)"),
+         {Action::SaveSection}},
+        {QStringLiteral("S"), QStringLiteral("sections panel on / off"), {Action::SectionsPanel}},
+        {QStringLiteral("Ctrl+\u2193 / Ctrl+\u2191"),
+         QStringLiteral("next / previous section (or click it)"),
+         {Action::NextSection, Action::PreviousSection}},
+        {QStringLiteral("F2 / Delete"),
+         QStringLiteral("rename / delete the section; Ctrl+Z brings it back"),
+         {Action::RenameSection, Action::DeleteSection, Action::UndoDelete}},
+        {QStringLiteral("W"),
+         QStringLiteral("routine panel on / off; Space pauses a routine"),
+         {Action::RoutinePanel}},
+        {QStringLiteral("Alt+\u2191 / Alt+\u2193"),
+         QStringLiteral("move the routine's step up / down (or drag it)"),
+         {Action::StepUp, Action::StepDown}},
         {QStringLiteral("Page Up / Down"),
-         QStringLiteral("previous / next lesson (or file)"),
+         QStringLiteral("previous / next lesson or file (a routine's step while it runs)"),
          {Action::PreviousLesson, Action::NextLesson}},
         {QStringLiteral("Ctrl+I"),
          QStringLiteral("a file from outside: add it to the library"),

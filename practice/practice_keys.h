@@ -57,14 +57,26 @@ enum class Action {
     TakeOver,     // the take half-transparent over the lesson, or back
     TakeSound,    // the take's sound or the lesson's
     SwitchSide,   // the focus to the other side
+    // Sections and routines (practice/practice_sections.h).
+    SaveSection,
+    SectionsPanel,
+    NextSection,
+    PreviousSection,
+    RenameSection,
+    DeleteSection,
+    UndoDelete,
+    RoutinePanel,
+    StepUp,  // the routine's selected step moves up / down
+    StepDown,
 };
 // Every action, for the checks that each has a key and a line in the help.
-inline constexpr int kActionCount = int(Action::SwitchSide) + 1;
+inline constexpr int kActionCount = int(Action::StepDown) + 1;
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
 // or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, Ctrl+T,
-// which slows the tempo, Ctrl+I, which adds a file to the library, and Ctrl+L, which opens
-// the practice log.
+// which slows the tempo, Ctrl+I, which adds a file to the library, Ctrl+L, which opens the
+// practice log, Ctrl+Up and Ctrl+Down, which go to a section, Ctrl+Z, which brings a section
+// deleted back, and Alt+Up and Alt+Down, which move a routine's step.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

@@ -15,6 +15,9 @@
 #include "practice/outside_files.h"
 #include "practice/picture_bar_layout.h"
 #include "practice/practice_log_view.h"
+#include "practice/practice_sections.h"
+#include "practice/routine_panel.h"
+#include "practice/sections_panel.h"
 #include "practice/take_side.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
@@ -45,11 +48,16 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     setPalette(colours);
 
     video_ = new VideoView(this);
+    sectionsPanel_ = new SectionsPanel(this);
+    routinePanel_ = new RoutinePanel(this);
     bar_ = new ControlBar(this);
     takes_ = std::make_unique<TakeSide>(*this, *video_, makeEngine);
     connect(takes_.get(), &TakeSide::changed, this, &PracticeWindow::scheduleSave);
     connect(takes_.get(), &TakeSide::clicked, this, [this] { act(Action::PlayPause); });
-    layout_ = new PictureBarLayout(this, takes_->picture(), bar_);
+    layout_ = new PictureBarLayout(
+        this,
+        PracticeSections::besidePicture(takes_->picture(), sectionsPanel_, routinePanel_, this),
+        bar_);
     fullScreen_ = new FullScreenBar(*this, *takes_->picture(), *bar_, *layout_);
     bar_->showAddToLibrary(outside_ != nullptr);
     connect(fullScreen_, &FullScreenBar::changed, this, &PracticeWindow::refresh);
@@ -116,6 +124,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
             if (counts_) counts_->paint(painter, frameRect);
         });
         takes_->attach(*engine_, *counts_);
+        makeSections();
     }
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -128,6 +137,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 PracticeWindow::~PracticeWindow() {
     takes_.reset();
     delete fullScreen_;  // its watch on the application's events ends first
+    sections_.reset();
     counts_.reset();
     recorder_.reset();
     if (engine_) {
@@ -205,6 +215,7 @@ void PracticeWindow::openLesson(int index, bool play) {
     }
     video_->setNotice(lessonNotice_);
     takes_->openLesson(code(), remembered);
+    if (sections_) sections_->lessonOpened(code());
     refresh();
 }
 
@@ -301,7 +312,8 @@ void PracticeWindow::onFrame(const QImage& frame) {
         return;
     }
     const qint64 time = shownTime();
-    // Nothing past the loop's end shows: the loop starts again instead.
+    // Nothing past the section's or the loop's end shows: it starts again instead.
+    if (playing() && sections_ && sections_->frameShown(time)) return;
     if (playing() && loop_.pastEnd(time)) {
         repeatLoop();
         return;
@@ -327,6 +339,7 @@ void PracticeWindow::onChanged() {
 }
 
 void PracticeWindow::onEnded() {
+    if (sections_ && sections_->fileEnded()) return;
     if (loop_.loopOn()) {
         repeatLoop();
         return;
@@ -420,6 +433,7 @@ void PracticeWindow::tapAt(qint64 stampMs) {
 
 void PracticeWindow::seekTo(qint64 ms) {
     if (!engine_ || engine_->source().isEmpty()) return;
+    if (sections_) sections_->stopPlaying();
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
     ended_ = false;
@@ -431,6 +445,7 @@ void PracticeWindow::seekTo(qint64 ms) {
 
 void PracticeWindow::step(int frames) {
     if (!engine_ || engine_->source().isEmpty() || frames == 0) return;
+    if (sections_) sections_->stopPlaying();
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
     ended_ = false;
@@ -448,6 +463,18 @@ void PracticeWindow::changeSpeed(void (PracticeLoop::*change)()) {
 void PracticeWindow::act(Action action) {
     // The takes' own actions, and those of the side with the focus while it is the take.
     if (takes_->act(action)) return refresh();
+    if (sections_ && sections_->act(action)) return refresh();
+    if (sections_ && sections_->routineRunning()) {
+        // While a routine runs, Space pauses it and Page Up / Page Down skip its steps.
+        if (action == Action::PlayPause) return sections_->togglePause();
+        if (action == Action::PreviousLesson || action == Action::NextLesson)
+            return sections_->skipStep(action == Action::NextLesson ? 1 : -1);
+    }
+    // The dancer takes the loop over from the sections playing.
+    if (sections_ && (action == Action::MarkA || action == Action::MarkB ||
+                      action == Action::ClearMarks || action == Action::Loop)) {
+        sections_->stopPlaying();
+    }
     switch (action) {
         case Action::PlayPause:
             playPause();
@@ -560,6 +587,8 @@ void PracticeWindow::act(Action action) {
         case Action::TakeSound:
         case Action::SwitchSide:
             return;  // the takes'
+        default:     // the sections' and routines' actions, taken above
+            return;
     }
     scheduleSave();
     refresh();

@@ -14,6 +14,7 @@
 #include "practice/practice_loop.h"
 #include "practice/practice_recorder.h"
 #include "store/practice_memory.h"
+#include "store/sections.h"
 
 namespace stepview::practice {
 
@@ -21,6 +22,9 @@ class ControlBar;
 class FullScreenBar;
 class PictureBarLayout;
 class TakeSide;
+class PracticeSections;
+class RoutinePanel;
+class SectionsPanel;
 class VideoView;
 class OutsideFiles;
 
@@ -69,6 +73,8 @@ public:
     PracticeRecorder* recorder() const { return recorder_.get(); }
     // The takes beside the lesson.
     TakeSide* takes() const { return takes_.get(); }
+    // The lesson's sections and the routines; null without a media layer.
+    PracticeSections* sections() const { return sections_.get(); }
     // What is remembered for the lesson on show, as it stands now.
     store::LessonPractice practiceNow() const;
 
@@ -101,6 +107,10 @@ private:
     void seekTo(qint64 ms);
     void step(int frames);
     void changeSpeed(void (PracticeLoop::*change)());
+    // What the sections and routines ask of the view.
+    void makeSections();
+    void applySection(const store::Section& section);
+    bool openByCode(const QString& code);
     void refresh();
     void scheduleSave();
     void saveNow();
@@ -118,8 +128,11 @@ private:
     QString engineFailure_;  // why the media layer could not be made
     std::unique_ptr<PracticeCounts> counts_;
     std::unique_ptr<PracticeRecorder> recorder_;  // the practice log's entries
-    std::unique_ptr<TakeSide> takes_;  // gone before the lesson's engine and counts
+    std::unique_ptr<TakeSide> takes_;             // gone before the lesson's engine and counts
+    std::unique_ptr<PracticeSections> sections_;
     VideoView* video_;
+    SectionsPanel* sectionsPanel_;
+    RoutinePanel* routinePanel_;
     ControlBar* bar_;
     PictureBarLayout* layout_;
     FullScreenBar* fullScreen_;

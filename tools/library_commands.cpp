@@ -64,6 +64,14 @@ QString usageText() {
                "  sort                     put the lessons in code order from slot 1\n"
                "  remove CODE              delete the lesson and its media files for good\n"
                "                           (not the home lesson A-0); nothing can bring it back\n"
+               "  routine list             show the routines\n"
+               "  routine export NAME FILE write the routine, with the sections its steps\n"
+               "                           name, to FILE\n"
+               "  routine export --lesson CODE FILE\n"
+               "                           write the lesson's sections to FILE\n"
+               "  routine import FILE      take in a routine or sections from FILE; lessons\n"
+               "                           are matched by code, steps of lessons not in this\n"
+               "                           library are kept and named\n"
                "  help                     show this text\n"
                "\n"
                "lessons:\n"
@@ -115,6 +123,7 @@ int runLibraryCommand(const QStringList& arguments, QTextStream& out, QTextStrea
     if (command == u"sort") return sortCommand(rest, out, err);
     if (command == u"remove") return removeCommand(rest, out, err);
     if (command == u"import") return importCommand(rest, out, err);
+    if (command == u"routine") return routineCommand(rest, out, err);
     err << "stepview-library: unknown command \"" << command
         << "\"; \"stepview-library help\" lists the commands\n";
     return kExitRefused;

@@ -30,6 +30,7 @@ int settingsCommand(const QStringList& arguments, QTextStream& out, QTextStream&
 int sortCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int removeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 int importCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+int routineCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 // A request to stop (Ctrl+C, a termination signal): a long command ends after the lesson
 // under way, which goes in whole or not at all. Safe to call from a signal handler.

@@ -52,3 +52,15 @@ if(XVFB_RUN)
     DEPENDS bench_practice_takes
     USES_TERMINAL)
 endif()
+
+# Sections and routines: a section's first frame after the key, a routine's step to another
+# lesson, a save of the sections.
+add_executable(bench_practice_sections_speed practice_sections_speed.cpp)
+target_link_libraries(bench_practice_sections_speed PRIVATE stepview_practice_bench_support
+  stepview_practice stepview_player_testing Qt6::Test)
+if(XVFB_RUN)
+  add_custom_target(run_bench_practice_sections_speed
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:bench_practice_sections_speed>
+    DEPENDS bench_practice_sections_speed
+    USES_TERMINAL)
+endif()

@@ -4,6 +4,7 @@ add_executable(practice_beats_test
   ${CMAKE_CURRENT_LIST_DIR}/tap_tempo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/count_in_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/side_clock_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/section_snap_test.cpp
 )
 target_link_libraries(practice_beats_test PRIVATE stepview_practice_beats GTest::gtest_main)
 gtest_discover_tests(practice_beats_test DISCOVERY_MODE PRE_TEST)

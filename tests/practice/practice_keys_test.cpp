@@ -73,6 +73,18 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_H, none, Action::TakeOver},
         {Qt::Key_U, none, Action::TakeSound},
         {Qt::Key_Tab, none, Action::SwitchSide},
+        // Sections and routines.
+        {Qt::Key_N, none, Action::SaveSection},
+        {Qt::Key_S, none, Action::SectionsPanel},
+        {Qt::Key_Down, Qt::ControlModifier, Action::NextSection},
+        {Qt::Key_Up, Qt::ControlModifier, Action::PreviousSection},
+        {Qt::Key_F2, none, Action::RenameSection},
+        {Qt::Key_Delete, none, Action::DeleteSection},
+        {Qt::Key_Z, Qt::ControlModifier, Action::UndoDelete},
+        {Qt::Key_W, none, Action::RoutinePanel},
+        {Qt::Key_Up, Qt::AltModifier, Action::StepUp},
+        {Qt::Key_Down, Qt::AltModifier, Action::StepDown},
+        {Qt::Key_Down, none, {}},
         // Left to the system.
         {Qt::Key_Backtab, Qt::ShiftModifier, {}},
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},

@@ -2,6 +2,7 @@
 //   store_library_child STOP sort
 //   store_library_child STOP delete CODE
 //   store_library_child 0 hold MS
+//   store_library_child STOP sections CODE TIMES
 // STOP > 0 kills the process at the STOP-th file step (SIGKILL, as an outside kill would);
 // 0 lets it run to its end. At the end it prints the number of file steps it passed. hold
 // takes the library lock, prints "locked" and keeps the lock for MS milliseconds.
@@ -14,6 +15,7 @@
 #include "store/deletion.h"
 #include "store/library_lock.h"
 #include "store/rebuild.h"
+#include "store/sections.h"
 
 using namespace stepview::store;
 
@@ -42,6 +44,19 @@ int main(int argc, char** argv) {
             std::printf("locked\n");
             std::fflush(stdout);
             QThread::msleep(std::atoi(argv[3]));
+        }
+    } else if (command == u"sections" && argc > 4) {
+        // Saves 200 sections of the lesson TIMES times over; STOP 1 kills it just before the
+        // first save's new file replaces the old one. "saving" is printed first.
+        QList<Section> sections;
+        for (int n = 0; n < 200; ++n)
+            sections << Section{.name = QStringLiteral("Section %1").arg(n), .a = n * 1000};
+        std::printf("saving\n");
+        std::fflush(stdout);
+        ok = true;
+        for (int n = 0; ok && n < std::atoi(argv[4]); ++n) {
+            ok = saveSections(QString::fromLocal8Bit(argv[3]), sections, &error, kLockWaitMs,
+                              [&] { return hook(FileStep{}); });
         }
     } else if (command == u"delete" && argc > 3) {
         const DeletionResult result = deleteLesson(QString::fromLocal8Bit(argv[3]), 0, hook);

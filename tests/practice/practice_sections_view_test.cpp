@@ -1,0 +1,239 @@
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "practice/practice_sections.h"
+#include "practice/routine_panel.h"
+#include "practice/sections_panel.h"
+#include "store/routines.h"
+#include "store/sections.h"
+#include "tests/practice/practice_window_fixture.h"
+
+namespace stepview::testing {
+
+namespace {
+
+using practice::PracticeSections;
+
+class PracticeSectionsViewTest : public PracticeWindowFixture {
+protected:
+    PracticeSections* sections() const { return view->sections(); }
+    practice::SectionsPanel* sectionsPanel() const { return sections()->sectionsPanel(); }
+    practice::RoutinePanel* routinePanel() const { return sections()->routinePanel(); }
+
+    // Marks A and B at the frames given, then N and the name typed in place.
+    void saveSection(qint64 a, qint64 b, const QString& name) {
+        engine->showFrame(a);
+        press(Qt::Key_A);
+        engine->showFrame(b);
+        press(Qt::Key_B);
+        press(Qt::Key_N);
+        typeName(name);
+    }
+    void typeName(const QString& name) {
+        QLineEdit* editor = sectionsPanel()->nameEditor();
+        ASSERT_NE(editor, nullptr) << "no name being typed";
+        EXPECT_EQ(editor->selectedText(), editor->text());  // typing replaces the name
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(sectionsPanel()->nameEditor(), nullptr);
+    }
+    QStringList namesOnDisk(const QString& code) const {
+        sections()->waitForSaves();
+        QStringList names;
+        for (const store::Section& s : store::readSections().lessons.value(code)) names << s.name;
+        return names;
+    }
+    QStringList shownNames() const {
+        QStringList names;
+        QTreeWidget* list = sectionsPanel()->list();
+        for (int n = 0; n < list->topLevelItemCount(); ++n)
+            names << list->topLevelItem(n)->text(0) + " | " + list->topLevelItem(n)->text(1);
+        return names;
+    }
+    // The play reaches the frame past the section's end.
+    void playPast(qint64 b) { engine->showFrame(b + 40); }
+};
+
+// N keeps the loop as a section, named where it shows; S shows and hides the panel; a
+// section gone to takes effect at once and counts its repeats down.
+TEST_F(PracticeSectionsViewTest, ASectionSavedFromTheLoopIsNamedInPlaceAndPlaysItsRepeats) {
+    open(1);
+    EXPECT_FALSE(sectionsPanel()->isVisible());
+    saveSection(1000, 3000, "Turn");
+    EXPECT_TRUE(sectionsPanel()->isVisible());
+    press(Qt::Key_M);  // the second section is mirrored, slower
+    press(Qt::Key_BracketLeft);
+    saveSection(4000, 5200, "Outro");
+    EXPECT_EQ(namesOnDisk("B-12"), (QStringList{"Turn", "Outro"}));
+    EXPECT_EQ(shownNames(), (QStringList{"Turn | 0:01.0\u20130:03.0, 1.00\u00d7",
+                                         "Outro | 0:04.0\u20130:05.2, 0.95\u00d7"}));
+
+    engine->clearLog();
+    press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(view->loop().a(), 1000);
+    EXPECT_EQ(view->loop().b(), 3000);
+    EXPECT_FALSE(view->mirrored());
+    EXPECT_DOUBLE_EQ(view->loop().speed(), 1.0);
+    EXPECT_TRUE(engine->log.contains("seek 1000")) << engine->log.join(", ").toStdString();
+    EXPECT_EQ(engine->state(), Engine::State::Playing);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "1 of 4");
+    playPast(3000);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+    EXPECT_EQ(engine->position(), 1000);
+
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view->loop().a(), 4000);
+    EXPECT_TRUE(view->mirrored());
+    EXPECT_DOUBLE_EQ(view->loop().speed(), 0.95);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "1 of 4");
+    // After the last repeat of the last section the play stops.
+    for (int n = 0; n < 4; ++n) playPast(5200);
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+    EXPECT_EQ(sectionsPanel()->countdownText(), QString());
+
+    press(Qt::Key_S);
+    EXPECT_FALSE(sectionsPanel()->isVisible());
+    // A click on a section goes to it.
+    press(Qt::Key_S);
+    QTreeWidget* list = sectionsPanel()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    EXPECT_EQ(view->loop().a(), 1000);
+
+    // Back another time, the sections are there.
+    open(1);
+    EXPECT_EQ(sections()->sections().sections().size(), 2);
+}
+
+TEST_F(PracticeSectionsViewTest, F2RenamesDeleteDeletesAndCtrlZBringsBack) {
+    open(1);
+    saveSection(1000, 3000, "Turn");
+    saveSection(4000, 5000, "Outro");
+    // A name another section has is refused, with a notice; the old one stays.
+    press(Qt::Key_F2);
+    typeName("Turn");
+    EXPECT_EQ(namesOnDisk("B-12"), (QStringList{"Turn", "Outro"}));
+    press(Qt::Key_F2);
+    typeName("Ending");
+    EXPECT_EQ(namesOnDisk("B-12"), (QStringList{"Turn", "Ending"}));
+
+    press(Qt::Key_Up, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(namesOnDisk("B-12"), QStringList{"Ending"});
+    EXPECT_EQ(sectionsPanel()->list()->topLevelItemCount(), 1);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(namesOnDisk("B-12"), (QStringList{"Turn", "Ending"}));
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
+}
+
+// The routine panel builds a routine of sections across lessons; it runs with its status
+// shown, Space pauses it and Page Down skips to the next step, opening its lesson.
+TEST_F(PracticeSectionsViewTest, ARoutineRunsAcrossLessonsPausesAndSkips) {
+    open(1);
+    saveSection(1000, 3000, "Turn");
+    press(Qt::Key_W);
+    ASSERT_TRUE(routinePanel()->isVisible());
+    emit routinePanel()->addStep();  // the section on show
+    press(Qt::Key_PageDown);         // no routine runs: the next lesson
+    ASSERT_EQ(view->code(), "C-3");
+    saveSection(2000, 4000, "Step");
+    emit routinePanel()->addStep();
+    // Moved up, and back down.
+    press(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(store::readRoutines().routines.value(0).steps.value(0).lesson, "C-3");
+    press(Qt::Key_Down, Qt::AltModifier);
+    // A drag moves a step as the keys do.
+    QAbstractItemModel* dragged = routinePanel()->steps()->model();
+    ASSERT_TRUE(dragged->moveRow({}, 1, {}, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store::readRoutines().routines.value(0).steps.value(0).lesson, "C-3");
+    EXPECT_EQ(routinePanel()->steps()->item(0)->text(), "C-3 / Step \u00b7 \u00d74");
+    ASSERT_TRUE(dragged->moveRow({}, 1, {}, 0));
+    QCoreApplication::processEvents();
+    const store::Routine routine = store::readRoutines().routines.value(0);
+    ASSERT_EQ(routine.steps.size(), 2);
+    EXPECT_EQ(routine.steps[0].lesson, "B-12");
+    EXPECT_EQ(routine.steps[1].section, "Step");
+    // The second step twice at 0.75×.
+    emit routinePanel()->stepSelected(1);
+    routinePanel()->repeats()->setValue(2);
+    routinePanel()->speed()->setValue(0.75);
+    EXPECT_EQ(store::readRoutines().routines.value(0).steps[1].repeats, 2);
+    EXPECT_DOUBLE_EQ(store::readRoutines().routines.value(0).steps[1].speed, 0.75);
+
+    routinePanel()->runButton()->click();
+    EXPECT_EQ(view->code(), "B-12");
+    EXPECT_EQ(routinePanel()->statusText(), "Routine 1 \u00b7 step 1 of 2 \u00b7 repeat 1 of 4");
+    playPast(3000);
+    EXPECT_EQ(routinePanel()->statusText(), "Routine 1 \u00b7 step 1 of 2 \u00b7 repeat 2 of 4");
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+    EXPECT_TRUE(routinePanel()->statusText().endsWith("paused"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->state(), Engine::State::Playing);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(view->code(), "C-3");
+    EXPECT_EQ(routinePanel()->statusText(), "Routine 1 \u00b7 step 2 of 2 \u00b7 repeat 1 of 2");
+    EXPECT_DOUBLE_EQ(view->loop().speed(), 0.75);
+    playPast(4000);
+    playPast(4000);
+    EXPECT_EQ(routinePanel()->statusText(), QString());
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+}
+
+// A step of a lesson not in the library shows greyed and is skipped, with a notice; export
+// and import go through the file the dancer picks.
+TEST_F(PracticeSectionsViewTest, AMissingLessonIsGreyedAndSkippedExportAndImportWork) {
+    using store::Field;
+    writeIndexRecords({{1, record({{Field::Code, "A-0"}})},
+                       {2, record({{Field::Code, "B-12"}})},
+                       {3, record({{Field::Code, "C-3"}})}});
+    ASSERT_TRUE(store::saveSections("C-3", {{.name = "All", .a = 0, .b = 2000}}));
+    ASSERT_TRUE(store::saveRoutine(
+        {.name = "Warm-up",
+         .steps = {{.lesson = "Z-9", .section = "Gone"}, {.lesson = "C-3", .section = "All"}}}));
+    open(1);
+    press(Qt::Key_W);
+    QListWidget* steps = routinePanel()->steps();
+    ASSERT_EQ(steps->count(), 2);
+    EXPECT_NE(steps->item(0)->foreground().color(), steps->item(1)->foreground().color());
+    routinePanel()->runButton()->click();
+    EXPECT_EQ(view->code(), "C-3");
+    EXPECT_EQ(routinePanel()->statusText(), "Warm-up \u00b7 step 2 of 2 \u00b7 repeat 1 of 1");
+    EXPECT_TRUE(view->videoView()->notices()->text().contains("Z-9 is no longer in the library"))
+        << view->videoView()->notices()->text().toStdString();
+    routinePanel()->runButton()->click();  // stops
+
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath("warm-up.json");
+    sections()->setFileAsker([&](bool) { return file; });
+    routinePanel()->exportButton()->click();
+    ASSERT_TRUE(QFile::exists(file));
+    routinePanel()->importButton()->click();
+    EXPECT_TRUE(view->videoView()->notices()->text().contains("not in this library: Z-9"))
+        << view->videoView()->notices()->text().toStdString();
+    EXPECT_EQ(routinePanel()->routines()->currentText(), "Warm-up (2)");
+    EXPECT_EQ(store::readRoutines().routines.size(), 2);
+}
+
+// A garbled sections file shows no sections and is told once, naming it, not at each lesson;
+// the first save sets it aside.
+TEST_F(PracticeSectionsViewTest, AGarbledSectionsFileIsToldOnceAndSetAsideOnSave) {
+    QFile garbled(drive.filePath("cvglim/wd/sections.json"));
+    ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+    garbled.write("{\"lessons\": ");
+    garbled.close();
+    open(1);
+    EXPECT_TRUE(view->videoView()->notices()->text().contains("sections.json"))
+        << view->videoView()->notices()->text().toStdString();
+    view->videoView()->notices()->pass(QString());
+    press(Qt::Key_PageDown);
+    EXPECT_FALSE(view->videoView()->notices()->text().contains("sections.json"));
+    saveSection(1000, 3000, "Turn");
+    EXPECT_EQ(namesOnDisk("C-3"), QStringList{"Turn"});
+    EXPECT_TRUE(QFile::exists(drive.filePath("cvglim/wd/sections.json.bad")));
+}
+
+}  // namespace
+
+}  // namespace stepview::testing
