@@ -70,11 +70,13 @@ bool GstTakeRecorder::start(const QString& videoFile, const QString& stampsFile,
     if (!writeStamp(QByteArray(player::kTakeStampsHeader) + '\n') || !stamps_.flush())
         return refuse(QStringLiteral("Cannot write %1: %2").arg(stampsFile, stamps_.errorString()));
 
+    // Realtime VP8 on one thread: on a busy 2-core machine, a second encoder thread waiting
+    // for the first took ten times the processor (60 against 5 ms a 720p frame).
     GError* parseError = nullptr;
     pipeline_ = gst_parse_launch(
         "appsrc name=frames is-live=true format=time do-timestamp=false block=false "
         "max-bytes=0 ! jpegdec ! videoconvert ! queue ! "
-        "vp8enc name=encode deadline=1 cpu-used=8 threads=2 end-usage=cbr "
+        "vp8enc name=encode deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr "
         "target-bitrate=4000000 keyframe-max-dist=30 ! webmmux ! filesink name=file",
         &parseError);
     if (parseError) {
