@@ -51,7 +51,8 @@ bool GstTakeRecorder::started() const {
     return startGStreamer();
 }
 
-bool GstTakeRecorder::start(const QString& videoFile, const QString& stampsFile, QString* error) {
+bool GstTakeRecorder::start(const QString& videoFile, const QString& stampsFile, double fps,
+                            QString* error) {
     auto refuse = [&](const QString& reason) {
         teardown();
         state_ = State::Failed;
@@ -103,6 +104,7 @@ bool GstTakeRecorder::start(const QString& videoFile, const QString& stampsFile,
     added_ = 0;
     written_ = 0;
     capsSet_ = false;
+    fps_ = fps;
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return refuse(QStringLiteral("Cannot write %1").arg(videoFile));
     state_ = State::Recording;
@@ -118,9 +120,12 @@ bool GstTakeRecorder::writeStamp(const QByteArray& line) {
 void GstTakeRecorder::add(const player::CameraFrame& frame, double lessonMs) {
     if (state_ != State::Recording || frame.jpeg.isEmpty()) return;
     if (!capsSet_) {
+        int n = 0;
+        int d = 1;
+        if (fps_ > 0) gst_util_double_to_fraction(fps_, &n, &d);
         GstCaps* caps = gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, frame.size.width(),
                                             "height", G_TYPE_INT, frame.size.height(), "framerate",
-                                            GST_TYPE_FRACTION, 0, 1, nullptr);
+                                            GST_TYPE_FRACTION, n, d, nullptr);
         gst_app_src_set_caps(GST_APP_SRC(source_), caps);
         gst_caps_unref(caps);
         capsSet_ = true;

@@ -23,7 +23,8 @@ public:
     ~GstTakeRecorder() override;
 
     void setCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
-    bool start(const QString& videoFile, const QString& stampsFile, QString* error) override;
+    bool start(const QString& videoFile, const QString& stampsFile, double fps,
+               QString* error) override;
     void add(const player::CameraFrame& frame, double lessonMs) override;
     void stop() override;
     State state() const override { return state_; }
@@ -57,6 +58,7 @@ private:
     qint64 added_ = 0;
     std::atomic<qint64> written_{0};
     bool capsSet_ = false;
+    double fps_ = 0;
 };
 
 }  // namespace stepview::media

@@ -93,9 +93,11 @@ public:
 
     virtual void setCallbacks(Callbacks callbacks) = 0;
 
-    // Starts a recording into videoFile and stampsFile (both created or emptied). False with
-    // error where it cannot start.
-    virtual bool start(const QString& videoFile, const QString& stampsFile, QString* error) = 0;
+    // Starts a recording into videoFile and stampsFile (both created or emptied); fps is the
+    // camera's rate, the take's nominal one (its frames keep their own times; 0: unknown).
+    // False with error where it cannot start.
+    virtual bool start(const QString& videoFile, const QString& stampsFile, double fps,
+                       QString* error) = 0;
     // Adds a frame taken while the lesson was at lessonMs (below 0 during a count-in).
     // Frames must come in the order taken.
     virtual void add(const CameraFrame& frame, double lessonMs) = 0;

@@ -35,10 +35,11 @@ double TakeRecording::lessonMsAt(qint64 clockNs) const {
     return anchorMs_ + double(clockNs - anchorNs_) / 1e6 * rate_;
 }
 
-bool TakeRecording::start(const QString& code, QString* error) {
+bool TakeRecording::start(const QString& code, double fps, QString* error) {
     if (recording_) return true;
     take_ = std::make_unique<store::RecordedTake>(code);
-    if (!take_->create(error) || !recorder_.start(take_->videoPath(), take_->stampsPath(), error)) {
+    if (!take_->create(error) ||
+        !recorder_.start(take_->videoPath(), take_->stampsPath(), fps, error)) {
         take_.reset();
         return false;
     }

@@ -40,8 +40,9 @@ public:
     double lessonMsAt(qint64 clockNs) const;
 
     // --- The recording ---
-    // Starts a take of the lesson code; false with error where it cannot.
-    bool start(const QString& code, QString* error);
+    // Starts a take of the lesson code from a camera at fps; false with error where it
+    // cannot.
+    bool start(const QString& code, double fps, QString* error);
     bool isRecording() const { return recording_; }
     // A frame from the camera; taken in while recording.
     void add(const player::CameraFrame& frame);

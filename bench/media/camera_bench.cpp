@@ -197,7 +197,7 @@ void recording(const QString& lesson, const QString& folder, int seconds) {
     recorder.setCallbacks({.finished = [&](const QString& n) { notice = n, done = true; },
                            .failed = [&](const QString& n) { notice = n, done = true; }});
     QString error;
-    if (!recorder.start(folder + "/take.webm", folder + "/take.stamps", &error)) {
+    if (!recorder.start(folder + "/take.webm", folder + "/take.stamps", 30, &error)) {
         std::printf("  cannot record: %s\n", qPrintable(error));
         return;
     }

@@ -251,7 +251,7 @@ TEST(CameraTest, TheNoticeOfACamerasError) {
 }
 
 // The presentation times of a WebM file's video frames, in milliseconds, decoded.
-std::vector<double> decodedTimes(const QString& file, QSize* size) {
+std::vector<double> decodedTimes(const QString& file, QSize* size, double* fps = nullptr) {
     const QByteArray description = "filesrc location=\"" + QFile::encodeName(file) +
                                    "\" ! matroskademux ! vp8dec ! appsink name=out sync=false";
     GstElement* pipeline = gst_parse_launch(description.constData(), nullptr);
@@ -267,6 +267,9 @@ std::vector<double> decodedTimes(const QString& file, QSize* size) {
         gst_structure_get_int(s, "width", &w);
         gst_structure_get_int(s, "height", &h);
         *size = {w, h};
+        int n = 0, d = 1;
+        if (fps && gst_structure_get_fraction(s, "framerate", &n, &d) && d > 0)
+            *fps = double(n) / d;
         gst_sample_unref(sample);
     }
     gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -291,7 +294,7 @@ TEST(TakeRecorderTest, RecordsFramesWithTheirLessonPositions) {
         {.finished = [&](const QString& notice) { finished = notice, done = true; },
          .failed = [&](const QString& notice) { failed << notice, done = true; }});
     QString error;
-    ASSERT_TRUE(recorder.start(video, stampsFile, &error)) << error.toStdString();
+    ASSERT_TRUE(recorder.start(video, stampsFile, 30, &error)) << error.toStdString();
 
     Watched watched;
     qint64 firstNs = -1;
@@ -321,8 +324,10 @@ TEST(TakeRecorderTest, RecordsFramesWithTheirLessonPositions) {
     const QList<player::TakeStamp> stamps = player::parseTakeStamps(file.readAll());
     ASSERT_EQ(stamps.size(), qsizetype(lessonMs.size()));
     QSize size;
-    const std::vector<double> times = decodedTimes(video, &size);
+    double fps = 0;
+    const std::vector<double> times = decodedTimes(video, &size, &fps);
     EXPECT_EQ(size, QSize(320, 240));
+    EXPECT_NEAR(fps, 30, 0.01);  // the camera's, as the take's nominal rate
     ASSERT_EQ(times.size(), lessonMs.size());
     for (size_t i = 0; i < times.size(); ++i) {
         EXPECT_NEAR(stamps[qsizetype(i)].lessonMs, lessonMs[i], 0.06);
@@ -337,8 +342,8 @@ TEST(TakeRecorderTest, FaultsStopItWithANotice) {
     GstTakeRecorder recorder;
     QString error;
     // A folder that is not there.
-    EXPECT_FALSE(
-        recorder.start(dir.filePath("none/take.webm"), dir.filePath("none/take.stamps"), &error));
+    EXPECT_FALSE(recorder.start(dir.filePath("none/take.webm"), dir.filePath("none/take.stamps"), 0,
+                                &error));
     EXPECT_TRUE(error.contains(dir.filePath("none/take.stamps"))) << error.toStdString();
     EXPECT_EQ(recorder.state(), player::TakeRecorder::State::Failed);
 
@@ -349,7 +354,7 @@ TEST(TakeRecorderTest, FaultsStopItWithANotice) {
     bool done = false;
     recorder.setCallbacks({.finished = [&](const QString& n) { notices << n, done = true; },
                            .failed = [&](const QString& n) { notices << n, done = true; }});
-    ASSERT_TRUE(recorder.start("/dev/full", dir.filePath("take.stamps"), &error))
+    ASSERT_TRUE(recorder.start("/dev/full", dir.filePath("take.stamps"), 30, &error))
         << error.toStdString();
     Watched watched;
     watched.camera.setCallbacks(

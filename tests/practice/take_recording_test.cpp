@@ -22,7 +22,7 @@ constexpr qint64 kS = 1000000000;
 class ScriptedRecorder : public TakeRecorder {
 public:
     void setCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
-    bool start(const QString& video, const QString& stamps, QString*) override {
+    bool start(const QString& video, const QString& stamps, double, QString*) override {
         video_ = video;
         stamps_ = stamps;
         state_ = State::Recording;
@@ -138,7 +138,7 @@ TEST(TakeRecordingTest, TheTakeGoesInPlaceOnceComplete) {
          .failed = [&](const QString& notice) { notices << notice; }});
 
     QString error;
-    ASSERT_TRUE(recording.start("B-1", &error)) << error.toStdString();
+    ASSERT_TRUE(recording.start("B-1", 30, &error)) << error.toStdString();
     recording.lessonAt(0, 1.0, true);
     for (qint64 n = 0; n < 3; ++n)
         recording.add({QByteArray("jpeg"), {320, 240}, now + n * kS / 30, n});
@@ -158,7 +158,7 @@ TEST(TakeRecordingTest, TheTakeGoesInPlaceOnceComplete) {
     EXPECT_FALSE(stepview::store::stampsOf(takes.first()).isEmpty());
 
     // A recording that fails: no take, no file left.
-    ASSERT_TRUE(recording.start("B-1", &error)) << error.toStdString();
+    ASSERT_TRUE(recording.start("B-1", 30, &error)) << error.toStdString();
     recorder.fail("Nothing was recorded");
     EXPECT_EQ(notices.last(), "Nothing was recorded");
     EXPECT_EQ(stepview::store::listTakes("B-1").size(), 1);
