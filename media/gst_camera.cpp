@@ -251,7 +251,7 @@ void GstCamera::buildAndStart(GstElement* source, bool sendsJpeg) {
     gst_object_unref(clock);
 
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    if (!mode_.size.isEmpty() && sendsJpeg == mode_.compressed && mode_.fps > 0) {
+    if (!mode_.size.isEmpty() && sendsJpeg == mode_.compressed) {
         GstCaps* caps = capsFor(mode_);
         g_object_set(filter, "caps", caps, nullptr);
         gst_caps_unref(caps);
