@@ -61,4 +61,30 @@ MediaChecksFactory mediaChecksModule() {
     return mediaChecksModule(QCoreApplication::applicationDirPath());
 }
 
+CameraFactory cameraModule(const QString& folder) {
+    return [file = QDir(folder).filePath(mediaModuleFile())]() -> std::unique_ptr<Camera> {
+        auto* make = reinterpret_cast<MakeCamera*>(entryPoint(file, kMakeCameraSymbol));
+        std::unique_ptr<Camera> camera(make());
+        if (!camera) failLoad(file, QStringLiteral("it made no camera"));
+        return camera;
+    };
+}
+
+CameraFactory cameraModule() {
+    return cameraModule(QCoreApplication::applicationDirPath());
+}
+
+TakeRecorderFactory takeRecorderModule(const QString& folder) {
+    return [file = QDir(folder).filePath(mediaModuleFile())]() -> std::unique_ptr<TakeRecorder> {
+        auto* make = reinterpret_cast<MakeTakeRecorder*>(entryPoint(file, kMakeTakeRecorderSymbol));
+        std::unique_ptr<TakeRecorder> recorder(make());
+        if (!recorder) failLoad(file, QStringLiteral("it made no recorder"));
+        return recorder;
+    };
+}
+
+TakeRecorderFactory takeRecorderModule() {
+    return takeRecorderModule(QCoreApplication::applicationDirPath());
+}
+
 }  // namespace stepview::player

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "media/media_checks.h"
+#include "player/camera.h"
 #include "player/media_engine.h"
 
 namespace stepview::player {
@@ -28,5 +29,15 @@ using MediaChecksFactory = std::function<std::unique_ptr<media::MediaChecks>()>;
 // loading the module at the first call as mediaModule() does, with the same errors.
 MediaChecksFactory mediaChecksModule(const QString& folder);
 MediaChecksFactory mediaChecksModule();
+
+// The camera and the recorder of takes from the media module in folder (by default beside
+// the running program), loaded as mediaModule() loads it, with the same errors; a module
+// that cannot start GStreamer throws PlayerError too.
+using CameraFactory = std::function<std::unique_ptr<Camera>()>;
+using TakeRecorderFactory = std::function<std::unique_ptr<TakeRecorder>()>;
+CameraFactory cameraModule(const QString& folder);
+CameraFactory cameraModule();
+TakeRecorderFactory takeRecorderModule(const QString& folder);
+TakeRecorderFactory takeRecorderModule();
 
 }  // namespace stepview::player

@@ -35,8 +35,20 @@ QString makeTakesFolder(const QString& code, QString* error) {
     return folder;
 }
 
+const QString kStampsSuffix = QStringLiteral(".stamps");
+
 bool isTakeName(const QString& name) {
-    return !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\');
+    return !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.endsWith(kStampsSuffix);
+}
+
+// A name for a take added now with suffix, free in folder.
+QString freeName(const QString& folder, const QDateTime& now, const QString& suffix) {
+    QString name;
+    for (QDateTime at = now;; at = at.addMSecs(1)) {
+        name = at.toString(kNameFormat) + (suffix.isEmpty() ? QString() : u'.' + suffix);
+        if (!QFileInfo::exists(folder + u'/' + name)) return name;
+    }
 }
 
 }  // namespace
@@ -62,12 +74,7 @@ bool addTake(const QString& code, const QString& sourcePath, Take* take, QString
 
     LibraryLock lock;
     if (!lock.lock(error)) return false;
-    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
-    QString name;
-    for (QDateTime at = now;; at = at.addMSecs(1)) {
-        name = at.toString(kNameFormat) + (suffix.isEmpty() ? QString() : u'.' + suffix);
-        if (!QFileInfo::exists(folder + u'/' + name)) break;
-    }
+    const QString name = freeName(folder, now, QFileInfo(sourcePath).suffix().toLower());
     const QString target = folder + u'/' + name;
     if (!staged.placeAtHostPath(target, error) || !syncLibraryFolder(folder, error)) return false;
     if (take) *take = {name, target, QDateTime::fromString(name.left(19), kNameFormat)};
@@ -97,7 +104,69 @@ bool removeTake(const QString& code, const QString& name, QString* error) {
     if (!file.remove())
         return fail(error, fileError(file.fileName(),
                                      QStringLiteral("cannot delete: ") + file.errorString()));
+    QFile::remove(file.fileName() + kStampsSuffix);
     return syncLibraryFolder(folder, error);
+}
+
+QString stampsOf(const Take& take) {
+    const QString path = take.hostPath + kStampsSuffix;
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() ? path : QString();
+}
+
+RecordedTake::RecordedTake(const QString& code) : code_(code) {}
+
+RecordedTake::~RecordedTake() {
+    discard();
+}
+
+bool RecordedTake::create(QString* error) {
+    discard();
+    if (!isSafeCode(code_)) return fail(error, QStringLiteral("not a lesson code: ") + code_);
+    folder_ = makeTakesFolder(code_, error);
+    if (folder_.isEmpty()) return false;
+    removeStaleStagedFiles(folder_);
+    video_ = std::make_unique<StagedMedia>(folder_);
+    stamps_ = std::make_unique<StagedMedia>(folder_);
+    if (!video_->create(error) || !stamps_->create(error)) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+QString RecordedTake::videoPath() const {
+    return video_ ? video_->hostPath() : QString();
+}
+
+QString RecordedTake::stampsPath() const {
+    return stamps_ ? stamps_->hostPath() : QString();
+}
+
+bool RecordedTake::place(Take* take, QString* error, const QDateTime& now) {
+    if (!video_ || !stamps_) return fail(error, QStringLiteral("no take being recorded"));
+    if (QFileInfo(videoPath()).size() == 0)
+        return fail(error, fileError(videoPath(), QStringLiteral("nothing was recorded")));
+    if (!video_->finish(error) || !stamps_->finish(error) ||
+        !StagedMedia::syncAll({video_.get(), stamps_.get()}, error))
+        return false;
+    LibraryLock lock;
+    if (!lock.lock(error)) return false;
+    const QString name = freeName(folder_, now, QStringLiteral("webm"));
+    const QString target = folder_ + u'/' + name;
+    if (!stamps_->placeAtHostPath(target + kStampsSuffix, error) ||
+        !video_->placeAtHostPath(target, error) || !syncLibraryFolder(folder_, error))
+        return false;
+    if (take) *take = {name, target, QDateTime::fromString(name.left(19), kNameFormat)};
+    discard();
+    return true;
+}
+
+void RecordedTake::discard() {
+    if (video_) video_->discard();
+    if (stamps_) stamps_->discard();
+    video_.reset();
+    stamps_.reset();
 }
 
 int deleteTakesOf(const QString& code, QString* error) {

@@ -140,3 +140,49 @@ TEST_F(TakesTest, ADeletedLessonTakesItsTakesFolder) {
 }
 
 }  // namespace
+
+// A recorded take: its video and stamps written by their paths under temporary names, listed
+// as one take once put in place, and removed together; one cut short leaves no take.
+TEST_F(TakesTest, ARecordedTakeIsPlacedWithItsStampsOrNotAtAll) {
+    QString error;
+    Take take;
+    {
+        RecordedTake recorded("B-1");
+        ASSERT_TRUE(recorded.create(&error)) << error.toStdString();
+        // Written by another writer (the recorder), not through the object.
+        QFile video(recorded.videoPath());
+        ASSERT_TRUE(video.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        video.write("webm");
+        video.close();
+        QFile stamps(recorded.stampsPath());
+        ASSERT_TRUE(stamps.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stamps.write("stamps");
+        stamps.close();
+        EXPECT_TRUE(listTakes("B-1").isEmpty());
+        ASSERT_TRUE(recorded.place(&take, &error, t0)) << error.toStdString();
+    }
+    EXPECT_EQ(take.name, "20261214-180000-000.webm");
+    EXPECT_EQ(namesOf(listTakes("B-1")), QStringList({take.name}));
+    EXPECT_EQ(readFile("cvglim/takes/B-1/" + take.name), "webm");
+    EXPECT_EQ(stampsOf(take), take.hostPath + ".stamps");
+    EXPECT_EQ(readFile("cvglim/takes/B-1/" + take.name + ".stamps"), "stamps");
+
+    // Cut short: the object goes with the recording, or the process dies and the next one
+    // clears what it left.
+    {
+        RecordedTake cut("B-1");
+        ASSERT_TRUE(cut.create(&error)) << error.toStdString();
+    }
+    writeFile("cvglim/takes/B-1/.stage-999999-abcdef", "half");  // no process 999999
+    {
+        RecordedTake empty("B-1");
+        ASSERT_TRUE(empty.create(&error)) << error.toStdString();
+        EXPECT_FALSE(empty.place(nullptr, &error, t0));  // nothing recorded
+        EXPECT_TRUE(error.contains("nothing was recorded")) << error.toStdString();
+    }
+    EXPECT_EQ(takesFolder("B-1"), QStringList({take.name, take.name + ".stamps"}));
+
+    ASSERT_TRUE(removeTake("B-1", take.name, &error)) << error.toStdString();
+    EXPECT_EQ(takesFolder("B-1"), QStringList());
+    EXPECT_EQ(stampsOf(take), QString());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "player/camera.h"
+#include "store/takes.h"
+
+// A take recorded while the lesson plays: the camera's frames go to the recorder, each
+// stamped with the lesson position at the moment it was taken (not when it reached us), and
+// the take goes into the lesson's takes folder once complete. The view tells it where the
+// lesson is (each frame it shows, each start and pause, and the start a count-in leads to);
+// frames taken during a count-in are stamped before the lesson's start by the time still to
+// count. No window.
+namespace stepview::practice {
+
+class TakeRecording {
+public:
+    struct Callbacks {
+        // The take is in place; a notice where it stopped early (a full disk).
+        std::function<void(const store::Take& take, const QString& notice)> finished;
+        // Nothing was kept; the notice says why.
+        std::function<void(const QString& notice)> failed;
+    };
+
+    // now: the monotonic clock in nanoseconds, which camera frames are stamped on.
+    TakeRecording(player::TakeRecorder& recorder, std::function<qint64()> now);
+    ~TakeRecording();
+
+    void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+
+    // --- Where the lesson is ---
+    // The lesson shows lessonMs now, playing at rate or standing still.
+    void lessonAt(double lessonMs, double rate, bool playing);
+    // A count-in runs: the lesson will play from startMs at rate at the clock time startNs.
+    void lessonStartsAt(qint64 startNs, double startMs, double rate);
+    // The lesson position at the clock time clockNs (the past, mostly).
+    double lessonMsAt(qint64 clockNs) const;
+
+    // --- The recording ---
+    // Starts a take of the lesson code from a camera at fps; false with error where it
+    // cannot.
+    bool start(const QString& code, double fps, QString* error);
+    bool isRecording() const { return recording_; }
+    // A frame from the camera; taken in while recording.
+    void add(const player::CameraFrame& frame);
+    // Ends it: the recorder finishes and the take is put in place (or failed is called).
+    void stop();
+
+private:
+    void recorderFinished(const QString& notice);
+    void recorderFailed(const QString& notice);
+
+    player::TakeRecorder& recorder_;
+    std::function<qint64()> now_;
+    Callbacks callbacks_;
+    std::unique_ptr<store::RecordedTake> take_;
+    bool recording_ = false;
+    // The lesson's moment: at anchorNs it was at anchorMs, moving at rate_ (0: still).
+    qint64 anchorNs_ = 0;
+    double anchorMs_ = 0;
+    double rate_ = 0;
+    // A start a count-in leads to: before startNs_ the lesson stands at startMs_; 0: none.
+    qint64 startNs_ = 0;
+    double startMs_ = 0;
+    double startRate_ = 1;
+};
+
+}  // namespace stepview::practice
