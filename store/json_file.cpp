@@ -107,12 +107,11 @@ bool setJsonFileAside(const QString& windowsPath, QString* error) {
 }
 
 bool writeJsonFile(const QString& windowsPath, const QJsonObject& top, QString* error,
-                   const BeforeCommit& beforeCommit) {
+                   const BeforeCommit& beforeCommit, QJsonDocument::JsonFormat format) {
     const QString path = platform::findPath(windowsPath);
     const QString target = entryAt(path) == Entry::Missing ? pathForWriting(windowsPath) : path;
     if (const QString why = notAFile(target); !why.isEmpty()) return fail(error, why);
-    return replaceFileContent(target, QJsonDocument(top).toJson(QJsonDocument::Indented), error,
-                              beforeCommit);
+    return replaceFileContent(target, QJsonDocument(top).toJson(format), error, beforeCommit);
 }
 
 bool readJsonFileForChange(const QString& windowsPath, const QString& topKey, const QString& what,

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include "store/file_ops.h"
 
 // A file of the program's own beside the index that holds one JSON object (the sections,
-// the routines): read without following a link, replaced crash-safely, and set aside under a
-// name of its own when it is garbled, never overwritten. The caller holds the library lock
-// to write.
+// the routines, the practice log): read without following a link, replaced crash-safely, and set
+// aside under a name of its own when it is garbled, never overwritten. The caller holds the library
+// lock to write.
 namespace stepview::store {
 
 struct JsonFileRead {
@@ -27,8 +28,10 @@ JsonFileRead readJsonFile(const QString& windowsPath, const QString& topKey, con
 bool setJsonFileAside(const QString& windowsPath, QString* error);
 
 // Replaces the file with top, which must be a plain file or none; never through a link.
+// Indented for a file a person may read; compact for a large one (the practice log).
 bool writeJsonFile(const QString& windowsPath, const QJsonObject& top, QString* error,
-                   const BeforeCommit& beforeCommit = {});
+                   const BeforeCommit& beforeCommit = {},
+                   QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 
 // Reads the file for a change under the lock: a garbled file is set aside first, and the
 // change starts from an empty object. False, with the reason, when it cannot be set aside.

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "platform/paths.h"
-#include "store/data_file.h"
 #include "store/file_error.h"
 #include "store/host_path.h"
+#include "store/json_file.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 const QString kLessonsKey = QStringLiteral("lessons");
 const QString kSectionsKey = QStringLiteral("sections");
-const QString kWhat = QStringLiteral("a practice log");
+const QString kWhat = QStringLiteral("practice log");
 
 QString dayKey(QDate day) {
     return day.toString(Qt::ISODate);
@@ -93,6 +93,19 @@ QJsonObject addToJson(QJsonObject lesson, const LessonLog& more) {
     return lesson;
 }
 
+// The log as it stands; a file whose "lessons" is no object is as unreadable as a garbled
+// one: set aside, never written over.
+JsonFileRead readLog() {
+    JsonFileRead read = readJsonFile(kPracticeLogPath, kLessonsKey, kWhat);
+    if (read.outcome == JsonFileRead::Outcome::Read && !read.top.value(kLessonsKey).isObject()) {
+        read.outcome = JsonFileRead::Outcome::Unreadable;
+        read.error = fileError(platform::findPath(kPracticeLogPath),
+                               QStringLiteral("not a %1 (no \"%2\")").arg(kWhat, kLessonsKey));
+        read.top = {};
+    }
+    return read;
+}
+
 }  // namespace
 
 QDate practiceDay(const QDateTime& at, const QTimeZone& zone) {
@@ -121,7 +134,7 @@ void addLog(PracticeLogData& into, const PracticeLogData& more) {
 
 PracticeLogRead readPracticeLog() {
     PracticeLogRead result;
-    const DataFileRead read = readDataFile(kPracticeLogPath, kLessonsKey, kWhat);
+    const JsonFileRead read = readLog();
     result.error = read.error;
     const QJsonObject lessons = read.top.value(kLessonsKey).toObject();
     for (auto it = lessons.begin(); it != lessons.end(); ++it) {
@@ -183,9 +196,9 @@ bool PracticeLog::save(QString* error) {
         return fail(error, why);
     }
     waiting_ = false;
-    DataFileRead read = readDataFile(kPracticeLogPath, kLessonsKey, kWhat);
-    if (read.outcome == DataFileRead::Outcome::Unreadable) {
-        if (!setDataFileAside(kPracticeLogPath, &why)) return failed();
+    JsonFileRead read = readLog();
+    if (read.outcome == JsonFileRead::Outcome::Unreadable) {
+        if (!setJsonFileAside(kPracticeLogPath, &why)) return failed();
         notice_ = read.error + QStringLiteral("; set aside, the practice log starts afresh");
         read.top = {};
     }
@@ -208,7 +221,7 @@ bool PracticeLog::save(QString* error) {
     }
     if (dropped.size() < unsaved_.size()) {
         read.top.insert(kLessonsKey, lessons);
-        if (!writeDataFile(kPracticeLogPath, read.top, QJsonDocument::Compact, &why))
+        if (!writeJsonFile(kPracticeLogPath, read.top, &why, {}, QJsonDocument::Compact))
             return failed();
     }
     unsaved_.clear();
@@ -218,12 +231,12 @@ bool PracticeLog::save(QString* error) {
 bool forgetPracticeLog(const QString& code, QString* error) {
     LibraryLock lock;
     if (!lock.lock(error)) return false;
-    DataFileRead read = readDataFile(kPracticeLogPath, kLessonsKey, kWhat);
+    JsonFileRead read = readLog();
     QJsonObject lessons = read.top.value(kLessonsKey).toObject();
-    if (read.outcome != DataFileRead::Outcome::Read || !lessons.contains(code)) return true;
+    if (read.outcome != JsonFileRead::Outcome::Read || !lessons.contains(code)) return true;
     lessons.remove(code);
     read.top.insert(kLessonsKey, lessons);
-    return writeDataFile(kPracticeLogPath, read.top, QJsonDocument::Compact, error);
+    return writeJsonFile(kPracticeLogPath, read.top, error, {}, QJsonDocument::Compact);
 }
 
 }  // namespace stepview::store

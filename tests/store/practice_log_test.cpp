@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "library/lesson_deletion.h"
 #include "store/deletion.h"
 #include "store/practice_log.h"
 #include "store/rebuild.h"
@@ -181,7 +182,7 @@ TEST_F(PracticeLogTest, ADeletedLessonLosesItsLogASortLeavesIt) {
     EXPECT_EQ(read().keys().size(), 2);
 
     log.add("B-1", "", kMonday, 2000, 1, 1.0);  // still playing as it is deleted
-    const DeletionResult deleted = deleteLesson("B-1", 2);
+    const DeletionResult deleted = stepview::library::deleteLesson("B-1", 2);
     ASSERT_EQ(deleted.outcome, DeletionResult::Outcome::Deleted) << deleted.error.toStdString();
     EXPECT_EQ(read().keys(), QStringList{"C-2"});
     writeVideo("B-1", "another lesson's video");
@@ -195,7 +196,7 @@ TEST_F(PracticeLogTest, ADeletedLessonLosesItsLogASortLeavesIt) {
     // Deleted after it was opened and before anything was logged.
     PracticeLog opened;
     opened.lessonOpened("C-2");
-    ASSERT_EQ(deleteLesson("C-2", 2).outcome, DeletionResult::Outcome::Deleted);
+    ASSERT_EQ(stepview::library::deleteLesson("C-2", 2).outcome, DeletionResult::Outcome::Deleted);
     opened.add("C-2", "Turn", kMonday, 1000, 1, 1.0);
     save(opened);
     EXPECT_TRUE(read().isEmpty());

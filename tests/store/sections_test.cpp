@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "library/lesson_deletion.h"
 #include "store/deletion.h"
 #include "store/rebuild.h"
 #include "store/routines.h"
@@ -227,7 +228,7 @@ TEST_F(SectionsTest, ADeletedLessonLosesItsSectionsRoutinesKeepTheirSteps) {
     ASSERT_TRUE(rebuildIndex().ok);
     EXPECT_EQ(readSections().lessons.keys().size(), 2);
 
-    const DeletionResult deleted = deleteLesson("B-12");
+    const DeletionResult deleted = stepview::library::deleteLesson("B-12");
     ASSERT_EQ(deleted.outcome, DeletionResult::Outcome::Deleted) << deleted.error.toStdString();
     EXPECT_EQ(readSections().lessons.keys(), QStringList{"C-3"});
     EXPECT_EQ(readFile(kRoutines), routinesBefore);
