@@ -92,31 +92,46 @@ QFont VideoView::badgeFont() const {
     return made;
 }
 
-void VideoView::paintHelp(QPainter& painter) {
-    const QList<HelpLine> lines = helpLines();
-    QFont font = painter.font();
-    font.setPixelSize(qBound(12, height() / 36, 28));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    int keysWidth = 0;
-    int doesWidth = 0;
-    for (const HelpLine& line : lines) {
-        keysWidth = qMax(keysWidth, metrics.horizontalAdvance(line.keys));
-        doesWidth = qMax(doesWidth, metrics.horizontalAdvance(line.does));
+// The keys' box: its font as large as the picture's height asks for (up to 28 px), made
+// smaller until every line fits the picture, whatever the number of keys.
+VideoView::HelpBox VideoView::helpBox() const {
+    HelpBox help;
+    help.lines = helpLines();
+    help.font = font();
+    const QRect room = rect().adjusted(4, 4, -4, -4);
+    for (int size = qBound(12, height() / 36, 28); size >= 7; --size) {
+        help.font.setPixelSize(size);
+        const QFontMetrics metrics(help.font);
+        help.keysWidth = 0;
+        help.doesWidth = 0;
+        for (const HelpLine& line : help.lines) {
+            help.keysWidth = qMax(help.keysWidth, metrics.horizontalAdvance(line.keys));
+            help.doesWidth = qMax(help.doesWidth, metrics.horizontalAdvance(line.does));
+        }
+        help.lineHeight = metrics.height();
+        const int gap = metrics.height();
+        help.box = QRect(0, 0, help.keysWidth + help.doesWidth + gap * 3,
+                         help.lineHeight * int(help.lines.size()) + gap * 2);
+        help.box.moveCenter(rect().center());
+        if (room.contains(help.box)) break;
     }
-    const int gap = metrics.height();
-    QRect box(0, 0, keysWidth + doesWidth + gap * 3,
-              metrics.height() * int(lines.size()) + gap * 2);
-    box.moveCenter(rect().center());
-    painter.fillRect(box, QColor(0, 0, 0, 210));
+    return help;
+}
+
+void VideoView::paintHelp(QPainter& painter) {
+    const HelpBox help = helpBox();
+    painter.setFont(help.font);
+    painter.fillRect(help.box, QColor(0, 0, 0, 210));
     painter.setPen(Qt::white);
-    int y = box.top() + gap;
-    for (const HelpLine& line : lines) {
-        painter.drawText(QRect(box.left() + gap, y, keysWidth, metrics.height()),
+    const int gap = help.lineHeight;
+    int y = help.box.top() + gap;
+    for (const HelpLine& line : help.lines) {
+        painter.drawText(QRect(help.box.left() + gap, y, help.keysWidth, help.lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, line.keys);
-        painter.drawText(QRect(box.left() + gap * 2 + keysWidth, y, doesWidth, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, line.does);
-        y += metrics.height();
+        painter.drawText(
+            QRect(help.box.left() + gap * 2 + help.keysWidth, y, help.doesWidth, help.lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, line.does);
+        y += help.lineHeight;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "practice/notice_overlay.h"
+#include "practice/practice_keys.h"
 #include "practice/zoom_view.h"
 
 // The practice view's picture: the frame at its true proportions, centred, black around it,
@@ -62,6 +65,9 @@ public:
     // The keys overlay.
     void setHelpVisible(bool visible);
     bool helpVisible() const { return helpVisible_; }
+    // Where the keys' box is drawn, and the pixel size of its text.
+    QRect helpRect() const { return helpBox().box; }
+    int helpTextSize() const { return helpBox().font.pixelSize(); }
 
     // A layer drawn over the picture, unmirrored, in widget coordinates;
     // it gets the frame's rectangle.
@@ -86,6 +92,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    struct HelpBox {
+        QList<HelpLine> lines;
+        QFont font;
+        int keysWidth = 0;
+        int doesWidth = 0;
+        int lineHeight = 0;
+        QRect box;
+    };
+    HelpBox helpBox() const;
     void paintHelp(QPainter& painter);
     void paintOverview(QPainter& painter);
     QFont badgeFont() const;

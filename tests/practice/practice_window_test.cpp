@@ -199,6 +199,22 @@ TEST_F(PracticeWindowTest, HelpShowsOnQuestionMarkOrF1AndAnyKeyClosesIt) {
     }
 }
 
+// However many keys the view has, the help shows every line inside the picture, readable,
+// at the smallest window and the largest.
+TEST_F(PracticeWindowTest, TheHelpFitsThePictureAtEverySize) {
+    open();
+    press(Qt::Key_Question);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080), QSize(3840, 2160)}) {
+        SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+        view->resize(size);
+        QCoreApplication::processEvents();
+        const practice::VideoView* video = view->videoView();
+        EXPECT_TRUE(video->rect().contains(video->helpRect()))
+            << video->helpRect().height() << " px high in " << video->height();
+        EXPECT_GE(video->helpTextSize(), 12);
+    }
+}
+
 TEST_F(PracticeWindowTest, FullScreenTogglesAndEscLeavesItThenClosesTheView) {
     open();
     for (int key : {int(Qt::Key_F), int(Qt::Key_F11)}) {
