@@ -1,10 +1,8 @@
 #include "store/practice_memory.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QJsonValue>
 
 #include <cmath>
@@ -13,14 +11,9 @@
 #include "store/file_error.h"
 #include "store/file_ops.h"
 #include "store/host_path.h"
+#include "store/json_file.h"
 #include "store/library_lock.h"
 #include "store/library_paths.h"
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <cerrno>
-#include <cstdio>
-#endif
 
 namespace stepview::store {
 
@@ -29,46 +22,6 @@ namespace {
 const QString kLessonsKey = QStringLiteral("lessons");
 const QString kVideoKey = QStringLiteral("video");
 
-// What stands at path, the name itself looked at (a link is not followed).
-enum class Entry { Missing, File, Link, Other };
-Entry entryAt(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return Entry::Missing;
-    if (S_ISLNK(info.st_mode)) return Entry::Link;
-    return S_ISREG(info.st_mode) ? Entry::File : Entry::Other;
-#else
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isShortcut() || info.isJunction()) return Entry::Link;
-    if (!info.exists()) return Entry::Missing;
-    return info.isFile() ? Entry::File : Entry::Other;
-#endif
-}
-
-// Why what stands at path is no file to read or replace; empty for a plain file or none.
-QString notAFile(const QString& path) {
-    switch (entryAt(path)) {
-        case Entry::Link:
-            return fileError(path, QStringLiteral("a link, which is never followed"));
-        case Entry::Other:
-            return fileError(path, QStringLiteral("not a regular file"));
-        case Entry::Missing:
-        case Entry::File:
-            break;
-    }
-    return {};
-}
-
-// Renames from to to (the name itself, a link not followed), never over anything.
-bool renameEntry(const QString& from, const QString& to) {
-    if (entryAt(to) != Entry::Missing) return false;
-#ifdef Q_OS_UNIX
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#else
-    return QDir().rename(from, to);
-#endif
-}
-
 // What reading the file found.
 struct ReadFile {
     enum class Outcome { Missing, Read, Unreadable } outcome = Outcome::Missing;
@@ -76,37 +29,31 @@ struct ReadFile {
     QString error;  // Unreadable: the file and the reason
 };
 
+// The file as it stands, read as every file of ours beside the index is (never through a
+// link); one whose "lessons" is no object is as unreadable as a garbled one.
 ReadFile readFile() {
+    const QString what = QStringLiteral("practice memory");
+    const JsonFileRead read = readJsonFile(kPracticePath, kLessonsKey, what);
     ReadFile result;
-    const QString path = platform::findPath(kPracticePath);
-    if (entryAt(path) == Entry::Missing) return result;
-    result.outcome = ReadFile::Outcome::Unreadable;
-    result.error = notAFile(path);
-    if (!result.error.isEmpty() || !checkLibraryFile(path, &result.error)) return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = fileError(path, QStringLiteral("cannot read: ") + file.errorString());
-        return result;
+    result.error = read.error;
+    switch (read.outcome) {
+        case JsonFileRead::Outcome::Missing:
+            break;
+        case JsonFileRead::Outcome::Unreadable:
+            result.outcome = ReadFile::Outcome::Unreadable;
+            break;
+        case JsonFileRead::Outcome::Read:
+            if (!read.top.value(kLessonsKey).isObject()) {
+                result.outcome = ReadFile::Outcome::Unreadable;
+                result.error =
+                    fileError(platform::findPath(kPracticePath),
+                              QStringLiteral("not a %1 (no \"%2\")").arg(what, kLessonsKey));
+                break;
+            }
+            result.outcome = ReadFile::Outcome::Read;
+            result.lessons = read.top.value(kLessonsKey).toObject();
+            break;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = fileError(path, QStringLiteral("cannot read: ") + file.errorString());
-        return result;
-    }
-    QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        result.error = fileError(path, QStringLiteral("not readable as JSON (%1 at byte %2)")
-                                           .arg(parse.errorString())
-                                           .arg(parse.offset));
-        return result;
-    }
-    if (!document.isObject() || !document.object().value(kLessonsKey).isObject()) {
-        result.error = fileError(path, QStringLiteral("not a practice memory (no \"lessons\")"));
-        return result;
-    }
-    result.outcome = ReadFile::Outcome::Read;
-    result.lessons = document.object().value(kLessonsKey).toObject();
     return result;
 }
 
@@ -115,27 +62,13 @@ ReadFile readFile() {
 bool writeFile(const QJsonObject& lessons, QString* error) {
     QJsonObject top;
     top.insert(kLessonsKey, lessons);
-    const QString path = platform::findPath(kPracticePath);
-    const QString target = entryAt(path) == Entry::Missing ? pathForWriting(kPracticePath) : path;
-    if (const QString why = notAFile(target); !why.isEmpty()) return fail(error, why);
-    return replaceFileContent(target, QJsonDocument(top).toJson(QJsonDocument::Indented), error);
+    return writeJsonFile(kPracticePath, top, error);
 }
 
 // Renames the unreadable file to a name of its own beside it ("practice.json.bad", or with
 // a number where that is taken), never over another file.
 bool setAside(QString* error) {
-    const QString path = platform::findPath(kPracticePath);
-    if (entryAt(path) == Entry::Missing) return true;
-    QString target = path + QStringLiteral(".bad");
-    for (int n = 2; entryAt(target) != Entry::Missing; ++n)
-        target = path + QStringLiteral(".bad%1").arg(n);
-    if (!renameEntry(path, target)) {
-        const QString reason = systemReason(errno);
-        return fail(
-            error,
-            fileError(path, QStringLiteral("cannot set the unreadable file aside: ") + reason));
-    }
-    return true;
+    return setJsonFileAside(kPracticePath, error);
 }
 
 double readNumber(const QJsonObject& entry, const QString& key, double fallback) {
