@@ -81,6 +81,12 @@ function(stepview_precompile_headers)
     if(NOT qt)
       continue()
     endif()
+    # A target built with a pkg-config package's flags (GStreamer's -pthread defines
+    # _REENTRANT) could not use a header precompiled without them: it reads its headers.
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct MATCHES "PkgConfig::")
+      continue()
+    endif()
     stepview_links(${target} "Qt6::Widgets" widgets)
     stepview_links(${target} "GTest::(gtest|gtest_main)" gtest)
     stepview_links(${target} "Qt6::Test" qttest)
