@@ -118,8 +118,11 @@ if [ $sanitize -eq 1 ]; then
   export LSAN_OPTIONS=suppressions=$here/lsan-suppressions.txt:print_suppressions=0
   if build "sanitized (ASan+UBSan)" "$asan_dir" -DCMAKE_BUILD_TYPE=Debug \
        -DSTEPVIEW_SANITIZE=ON -DSTEPVIEW_BUILD_TESTS=ON -DSTEPVIEW_BUILD_BENCHMARKS=OFF; then
-    # In-process tests: with leak detection (the leaks of system libraries suppressed).
-    run_tests "sanitized, in-process" "$asan_dir" -LE xvfb
+    # In-process tests: with leak detection (the leaks of system libraries suppressed). The
+    # leak checker itself can crash at a test's exit while the media layer's threads end
+    # ("Tracer caught signal 11"), after the test has passed: such a test is run once more,
+    # and the summary names it; a leak or another report fails both tries.
+    run_tests "sanitized, in-process" "$asan_dir" -LE xvfb $x_retry
     # Tests on a virtual X screen run Qt's real GL and media stack, whose plugins leak at
     # exit from libraries that are unloaded by then and so cannot be suppressed by name:
     # leak detection is off for them; every other ASan and UBSan check stays on.
