@@ -9,37 +9,12 @@
 #include "library/lesson_import.h"
 #include "library/library_setup.h"
 #include "tests/store/temp_drive.h"
+#include "tests/support/stand_in_checks.h"
 
 namespace stepview::library {
 namespace {
 
-// A file is a video when it begins with "video"; its frame is a small green picture.
-class StandInChecks final : public media::MediaChecks {
-public:
-    media::VideoFacts probeVideo(const QString& path, const media::KeepGoing& = {}) override {
-        media::VideoFacts facts;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !file.read(5).startsWith("video")) {
-            facts.problem = QStringLiteral("not a video");
-        } else {
-            facts.durationMs = 1000;
-            facts.width = 8;
-            facts.height = 6;
-        }
-        return facts;
-    }
-    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* frameProblem,
-                                          const media::KeepGoing& = {}) override {
-        const media::VideoFacts facts = probeVideo(path);
-        if (facts.problem.isEmpty()) *frame = frameAt(path, facts.durationMs / 3, frameProblem);
-        return facts;
-    }
-    QImage frameAt(const QString&, qint64, QString*, const media::KeepGoing& = {}) override {
-        QImage frame(8, 6, QImage::Format_RGB32);
-        frame.fill(Qt::green);
-        return frame;
-    }
-};
+using StandInChecks = stepview::testing::StandInChecks;
 
 // Every event as a line; the failures' messages apart. Cancels the import when it comes to
 // the file named by cancelAt.

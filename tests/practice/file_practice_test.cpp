@@ -11,37 +11,10 @@
 #include "practice/notice_overlay.h"
 #include "store/content_key.h"
 #include "tests/practice/practice_window_fixture.h"
+#include "tests/support/stand_in_checks.h"
 
 namespace stepview::testing {
 namespace {
-
-// A file is a video when it begins with "video"; its frame is a small green picture.
-class StandInChecks final : public media::MediaChecks {
-public:
-    media::VideoFacts probeVideo(const QString& path, const media::KeepGoing& = {}) override {
-        media::VideoFacts facts;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !file.read(5).startsWith("video")) {
-            facts.problem = QStringLiteral("not a video");
-        } else {
-            facts.durationMs = 1000;
-            facts.width = 8;
-            facts.height = 6;
-        }
-        return facts;
-    }
-    media::VideoFacts probeVideoWithFrame(const QString& path, QImage* frame, QString* problem,
-                                          const media::KeepGoing& = {}) override {
-        const media::VideoFacts facts = probeVideo(path);
-        if (facts.problem.isEmpty()) *frame = frameAt(path, 0, problem);
-        return facts;
-    }
-    QImage frameAt(const QString&, qint64, QString*, const media::KeepGoing& = {}) override {
-        QImage frame(8, 6, QImage::Format_RGB32);
-        frame.fill(Qt::green);
-        return frame;
-    }
-};
 
 class FilePracticeTest : public PracticeWindowFixture {
 protected:
