@@ -1,4 +1,5 @@
 #include "media/gst_camera.h"
+#include "media/gst_start.h"
 
 #include <QMetaObject>
 
@@ -17,11 +18,6 @@ namespace {
 
 const QString kStandInName = QStringLiteral("Stand-in camera");
 const QString kStandInId = QStringLiteral("pipeline");
-
-bool startGStreamer() {
-    static const bool started = gst_init_check(nullptr, nullptr, nullptr);
-    return started;
-}
 
 GstBusSyncReply handOver(GstBus*, GstMessage* message, gpointer camera) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ||

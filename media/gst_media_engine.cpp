@@ -1,4 +1,5 @@
 #include "media/gst_media_engine.h"
+#include "media/gst_start.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -12,11 +13,6 @@
 namespace stepview::media {
 
 namespace {
-
-bool startGStreamer() {
-    static const bool started = gst_init_check(nullptr, nullptr, nullptr);
-    return started;
-}
 
 GstBusSyncReply handOver(GstBus*, GstMessage* message, gpointer engine) {
     switch (GST_MESSAGE_TYPE(message)) {

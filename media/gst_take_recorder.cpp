@@ -1,4 +1,5 @@
 #include "media/gst_take_recorder.h"
+#include "media/gst_start.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -13,11 +14,6 @@
 namespace stepview::media {
 
 namespace {
-
-bool startGStreamer() {
-    static const bool started = gst_init_check(nullptr, nullptr, nullptr);
-    return started;
-}
 
 GstBusSyncReply handOver(GstBus*, GstMessage* message, gpointer recorder) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ||
