@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "practice/practice_log_model.h"
 #include "practice/tap_tempo.h"
 #include "practice/zoom_indicator.h"
 
@@ -50,7 +51,7 @@ QString speedText(double speed) {
 }
 
 QString logText(qint64 playedMs, int loops) {
-    return QStringLiteral("practised %1 min \u00b7 %2 loops").arg(playedMs / 60000).arg(loops);
+    return QStringLiteral("practised %1 \u00b7 %2 loops").arg(minutesText(playedMs)).arg(loops);
 }
 
 ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
@@ -265,7 +266,7 @@ void ControlBar::fixWidths() {
     const QFontMetrics metrics(font());
     const int pad = metrics.height() / 2;
     time_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00:00.0 / 00:00.0")) + pad);
-    log_->setFixedWidth(metrics.horizontalAdvance(logText(999 * 60000, 9999)) + pad);
+    log_->setFixedWidth(metrics.horizontalAdvance(minutesText(99 * 3'600'000 + 59 * 60'000)) + pad);
     tempo_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0000")) + pad);
     // The magnifier left of "8.0×", as high as the text.
     zoom_->setContentsMargins(metrics.height() * 5 / 4, 0, 0, 0);
@@ -303,8 +304,14 @@ void ControlBar::showState(const State& s) {
         const QString bpm = s.bpm > 0 ? QString::number(std::lround(s.bpm)) : QString();
         if (tempo_->text() != bpm) tempo_->setText(bpm);
     }
+    // The minutes in the bar, the loops too in the tooltip: the seek bar keeps the room.
+    const QString minutes = minutesText(s.playedMs);
+    if (log_->text() != minutes) log_->setText(minutes);
     const QString log = logText(s.playedMs, s.loops);
-    if (log_->text() != log) log_->setText(log);
+    if (logTip_ != log) {
+        logTip_ = log;
+        log_->setToolTip(log + QStringLiteral(" (Ctrl+L: the practice log)"));
+    }
 }
 
 void ControlBar::showZoom(double factor) {
@@ -318,7 +325,7 @@ QString ControlBar::speedLabelText() const {
     return speed_->text();
 }
 QString ControlBar::logLabelText() const {
-    return log_->text();
+    return logTip_;
 }
 
 }  // namespace stepview::practice

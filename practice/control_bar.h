@@ -13,7 +13,7 @@ class QLineEdit;
 class QToolButton;
 
 // The bar below the practice view's picture, in two rows: play / pause, frame steps, the
-// seek bar, the time, the practice log, full screen and the keys; then speed, mirror, the
+// seek bar, the time, the minutes practised, full screen and the keys; then speed, mirror, the
 // loop's marks, loop, gap and trainer, the tempo (tap and the BPM field), the one, counts
 // and count-in. Each button's tooltip names its key. Its text scales with the window so that
 // it reads from across the room, and every control keeps its place whatever its state says.
@@ -82,6 +82,8 @@ public:
     const QList<Button>& buttons() const { return buttons_; }
     QString timeText() const;
     QString speedLabelText() const;
+    // What was practised ("practised 42 min · 118 loops"): the bar shows the minutes, its
+    // tooltip the whole.
     QString logLabelText() const;
 
 signals:
@@ -119,6 +121,7 @@ private:
     QToolButton* addToLibrary_;
     QLabel* time_;
     QLabel* log_;
+    QString logTip_;
     QList<Button> buttons_;
     QList<QSpacerItem*> groupGaps_;  // between the bottom row's groups
     bool floating_ = false;

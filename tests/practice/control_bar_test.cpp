@@ -129,6 +129,8 @@ TEST_F(ControlBarTest, AtEachWindowSizeTheBarReadsWholeAndNothingMovesBetweenSta
         EXPECT_EQ(bar->geometry().bottom(), view->height() - 1);
         EXPECT_EQ(bar->width(), view->width());
         EXPECT_LE(view->videoView()->geometry().bottom(), bar->geometry().top() - 1);
+        // The seek bar is what a dancer aims at: it keeps a good part of its row.
+        EXPECT_GE(bar->seekBar()->width(), bar->width() / 3);
 
         QList<QRect> first;
         for (const ControlBar::State& state : {quiet, busy, quiet}) {
