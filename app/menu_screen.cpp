@@ -66,9 +66,11 @@ MenuScreen::MenuScreen(Program& program)
 }
 
 // While the menu waits for the user, the viewer's window is made, on the display's side too
-// (not loaded: its lessons are read when it opens), so that it opens at once.
+// (not loaded: its lessons are read when it opens), so that it opens at once. The menu's
+// picture is on the screen by now: its pixels make room for the viewer's.
 void MenuScreen::prepareViewer() {
     if (isLoaded() && isVisible() && !program_.os.exit.ending()) {
+        assets::releasePictureMemory();
         program_.screens->form(ScreenId::Viewer).makeWindowAhead();
     }
 }

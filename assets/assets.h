@@ -81,5 +81,9 @@ inline constexpr QSize kSplashSize{597, 464};
 // whose file does not fit it, is drawn as before.
 void usePicturesFrom(const QString& folder);
 bool writeDrawnPictures(const QString& folder, QString* error);
+// The pixels of the pictures shown from their files leave the process's memory (they stay in
+// the system's file cache, and are read from there again when next painted). Called once a
+// window has been painted: the window system keeps its own copy of what is on show.
+void releasePictureMemory();
 
 }  // namespace stepview::assets

@@ -13,6 +13,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
 
 namespace stepview::assets::kit {
 
@@ -81,6 +87,31 @@ QString& pictureFolder() {
     return folder;
 }
 
+// The files of the pictures shown from them, while their pictures live.
+struct MappedPictures {
+    struct Mapping {
+        QFile* file;
+        const uchar* start;
+        qsizetype length;
+    };
+    std::mutex lock;
+    std::vector<Mapping> files;
+};
+MappedPictures& mappedPictures() {
+    static MappedPictures mapped;
+    return mapped;
+}
+
+void forgetMapped(void* held) {
+    auto* file = static_cast<QFile*>(held);
+    {
+        MappedPictures& mapped = mappedPictures();
+        const std::lock_guard<std::mutex> guard(mapped.lock);
+        std::erase_if(mapped.files, [file](const auto& m) { return m.file == file; });
+    }
+    delete file;
+}
+
 // The picture drawn at build time for `key`, or a null pixmap where there is none. Its
 // pixels stay in the mapped file, which the picture keeps open for as long as it lives.
 QPixmap predrawn(const QString& key, QSize size) {
@@ -98,14 +129,30 @@ QPixmap predrawn(const QString& key, QSize size) {
         (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
         return {};
     }
-    QImage image(
-        mapped + kHeaderBytes, size.width(), size.height(), size.width() * 4, format,
-        [](void* held) { delete static_cast<QFile*>(held); }, file.get());
-    file.release();
+    QImage image(mapped + kHeaderBytes, size.width(), size.height(), size.width() * 4, format,
+                 forgetMapped, file.get());
+    {
+        MappedPictures& pictures = mappedPictures();
+        const std::lock_guard<std::mutex> guard(pictures.lock);
+        pictures.files.push_back({file.get(), mapped, file->size()});
+        file.release();
+    }
     return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace
+
+void releaseMappedPictures() {
+#ifdef Q_OS_UNIX
+    MappedPictures& mapped = mappedPictures();
+    const std::lock_guard<std::mutex> guard(mapped.lock);
+    for (const auto& m : mapped.files) {
+        // A mapping of the whole file starts on a page; its pages are read from the file
+        // again when touched.
+        madvise(const_cast<uchar*>(m.start), size_t(m.length), MADV_DONTNEED);
+    }
+#endif
+}
 
 QPixmap cached(const QString& key, QSize size, const std::function<void(QPainter&)>& draw) {
     const auto found = drawnPictures().constFind(key);
@@ -332,6 +379,10 @@ bool writeDrawnPictures(const QString& folder, QString* error) {
         }
     }
     return true;
+}
+
+void releasePictureMemory() {
+    kit::releaseMappedPictures();
 }
 
 void usePicturesFrom(const QString& folder) {

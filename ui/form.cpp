@@ -132,6 +132,9 @@ void Form::paintEvent(QPaintEvent*) {
     }
 }
 
+void Form::focusInEvent(QFocusEvent*) {}
+void Form::focusOutEvent(QFocusEvent*) {}
+
 void Form::closeEvent(QCloseEvent* event) {
     event->accept();
     unloadForm();

@@ -64,6 +64,9 @@ TEST(PicturesTest, AFileIsShownOnlyWhereItFitsItsPicture) {
     const QPixmap splashShown = splash();
     ASSERT_EQ(splashShown.size(), kSplashSize);
     EXPECT_EQ(centreOf(splashShown), kStoredColour) << "a fitting file is shown";
+    // Its pixels may leave memory once shown: they are read from the file again.
+    releasePictureMemory();
+    EXPECT_EQ(centreOf(splashShown), kStoredColour) << "after its memory was released";
 
     struct Case {
         const char* what;
