@@ -271,6 +271,7 @@ void CameraSide::startRecording() {
         return;
     }
     recordingCode_ = code;
+    recording_->setLessonFrameMs(lesson_->frameDuration());
     lessonAt(lesson_->frameTime() >= 0 ? lesson_->frameTime() : lesson_->position(),
              lesson_->rate(), lesson_->state() == player::MediaEngine::State::Playing);
     // The lesson plays (counted in where the count-in is on); the camera records from now.
