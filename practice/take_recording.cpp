@@ -39,25 +39,28 @@ void TakeRecording::lessonStartsAt(qint64 startNs, double startMs, double rate) 
 }
 
 double TakeRecording::lessonMsAt(qint64 clockNs) const {
-    // The lesson moves on from a moment at rate; where it has been silent since for longer
-    // than a few of its frames take, its frames have stalled (a busy machine, a slow start)
-    // and the last one shows: the moment is placed no further than that past it.
+    // The lesson moves on from a moment at rate; where it was silent after it for longer
+    // than a few of its frames take (till its next report, or till now), its frames stalled
+    // (a busy machine, a slow start) and the last one showed: the moment is placed no
+    // further than that past it.
     const double aheadMs = kAheadFrames * frameMs_;
-    const auto movedOn = [&](qint64 fromNs, double rate, bool latest) {
+    const auto movedOn = [&](qint64 fromNs, double rate, qint64 untilNs) {
         const double moved = double(clockNs - fromNs) / 1e6 * rate;
-        const bool stalled = latest && rate > 0 && double(now_() - fromNs) / 1e6 * rate > aheadMs;
+        const bool stalled = rate > 0 && double(untilNs - fromNs) / 1e6 * rate > aheadMs;
         return stalled ? std::min(moved, aheadMs) : moved;
     };
     if (startNs_ != 0) {
         // Counting in: the moment's distance from the start, on the lesson's time.
-        return startMs_ + movedOn(startNs_, startRate_, true);
+        return startMs_ + movedOn(startNs_, startRate_, now_());
     }
     if (anchors_.empty()) return 0;
     // The last report at or before the moment; before them all, the first.
     auto after = std::upper_bound(anchors_.begin(), anchors_.end(), clockNs,
                                   [](qint64 ns, const Anchor& a) { return ns < a.ns; });
     const auto anchor = after == anchors_.begin() ? anchors_.begin() : std::prev(after);
-    return anchor->ms + movedOn(anchor->ns, anchor->rate, std::next(anchor) == anchors_.end());
+    const auto next = std::next(anchor);
+    return anchor->ms +
+           movedOn(anchor->ns, anchor->rate, next == anchors_.end() ? now_() : next->ns);
 }
 
 bool TakeRecording::start(const QString& code, double fps, QString* error) {

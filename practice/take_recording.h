@@ -38,9 +38,9 @@ public:
     // A count-in runs: the lesson will play from startMs at rate at the clock time startNs.
     void lessonStartsAt(qint64 startNs, double startMs, double rate);
     // The lesson position at the clock time clockNs (the past, mostly): that of the last
-    // report at or before it, moved on at its rate; but where the lesson has reported
-    // nothing for longer than two of its frames take, its frames have stalled and the last
-    // one shows: no more than two frames past it.
+    // report at or before it, moved on at its rate; but where the lesson reported nothing
+    // after it for longer than two of its frames take, its frames stalled and the last one
+    // showed: no more than two frames past it.
     double lessonMsAt(qint64 clockNs) const;
     // The time of one of the lesson's frames (40 ms unless told).
     void setLessonFrameMs(double ms) { frameMs_ = ms > 0 ? ms : 40; }

@@ -107,10 +107,16 @@ TEST(TakeRecordingTest, EachFrameStampedWithTheLessonPositionItWasTakenAt) {
          {{10 * kS, 1000, 1.0, true}, {11 * kS, 8000, 1.0, true}},
          11 * kS + kS / 4,
          8250},
-        {"taken between two reports, come after both",
-         {{10 * kS, 1000, 1.0, true}, {11 * kS, 8000, 1.0, true}},
-         10 * kS + kS / 4,
-         1250},
+        {"taken between two frames shown, come after both",
+         {{10 * kS, 1000, 1.0, true}, {10 * kS + 40000000, 1040, 1.0, true}},
+         10 * kS + 30000000,
+         1030},
+        // The view was too busy to show the lesson's frames for a second: the camera's
+        // frames taken meanwhile come after the next, and the last one shown was on screen.
+        {"taken while the lesson's frames were held up",
+         {{10 * kS, 1000, 1.0, true}, {11 * kS, 2000, 1.0, true}},
+         10 * kS + kS / 2,
+         1080},
         // The lesson reports each frame it shows; its frames stop coming for half a second
         // though it still plays: the last one shows, and the stamp goes no further than two
         // frames past it.
