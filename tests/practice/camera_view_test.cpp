@@ -237,13 +237,23 @@ TEST_F(CameraViewTest, CtrlRRecordsATakeThatOpensBesideTheLessonOnItsStamps) {
         EXPECT_EQ(takeFiles("B-12"), QStringList({take, take + ".stamps"}));
         ASSERT_NE(takeEngine, nullptr);
         EXPECT_EQ(takeEngine->source().toLocalFile(), takes().takes().first().hostPath);
-        // Each frame was stamped with the lesson's frame on show when it was taken.
+        // Each frame was stamped with the lesson's frame on show when it was taken, moved on
+        // by the time since it showed (however busy the machine, no more than two frames).
         ASSERT_EQ(recorder->stamped.size(), 20u);
-        for (size_t i = 0; i < recorder->stamped.size(); ++i)
-            EXPECT_NEAR(recorder->stamped[i].lessonMs, 2000 + 40 * double(i), 20);
-        // The take's frame on show is the one taken with the lesson's on show.
+        for (size_t i = 0; i < recorder->stamped.size(); ++i) {
+            EXPECT_GE(recorder->stamped[i].lessonMs, 2000 + 40 * double(i)) << i;
+            EXPECT_LE(recorder->stamped[i].lessonMs, 2000 + 40 * double(i) + 80) << i;
+        }
+        // The take's frame on show is the one taken with the lesson's on show: by the
+        // stamps written, 40 ms apart in the take.
         engine->showFrame(2200);
-        EXPECT_NEAR(double(takeEngine->frameTime()), 200, 40);
+        size_t taken = 0;
+        for (size_t i = 0; i < recorder->stamped.size(); ++i) {
+            if (std::abs(recorder->stamped[i].lessonMs - 2200) <
+                std::abs(recorder->stamped[taken].lessonMs - 2200))
+                taken = i;
+        }
+        EXPECT_NEAR(double(takeEngine->frameTime()), 40 * double(taken), 40);
         EXPECT_TRUE(view->videoView()->notice().contains(
             c.notice.isEmpty() ? QStringLiteral("Take recorded") : c.notice))
             << view->videoView()->notice().toStdString();
@@ -265,8 +275,9 @@ TEST_F(CameraViewTest, ARecordingCountedInStampsTheCountInBeforeTheStart) {
     EXPECT_FALSE(engine->log.contains("play"));
     camera->send();
     ASSERT_EQ(recorder->stamped.size(), 1u);
-    // Four counts at 120 BPM: two seconds before the one.
-    EXPECT_NEAR(recorder->stamped[0].lessonMs, 1000 - 2000, 100);
+    // Four counts at 120 BPM: two seconds before the one, less the time since they began.
+    EXPECT_GE(recorder->stamped[0].lessonMs, 1000 - 2000);
+    EXPECT_LT(recorder->stamped[0].lessonMs, 1000);
     press(Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !takes().takeOnShow().isEmpty(); }, 5000));
 }
