@@ -35,6 +35,7 @@ CameraFeed::CameraFeed(player::Camera& camera, VideoView& view, std::function<qi
                                   tick_.stop();
                                   notice_ = notice;
                                   view_.setNotice(notice);
+                                  if (failWatch_) failWatch_(notice);
                               }});
 }
 

@@ -41,6 +41,8 @@ public:
     void setFrameWatch(std::function<void(const player::CameraFrame&)> watch) {
         frameWatch_ = std::move(watch);
     }
+    // The camera's failure, after its notice is on the view.
+    void setFailWatch(std::function<void(const QString&)> watch) { failWatch_ = std::move(watch); }
 
 private:
     player::Camera& camera_;
@@ -50,6 +52,7 @@ private:
     qint64 shownNumber_ = -1;
     QString notice_;
     std::function<void(const player::CameraFrame&)> frameWatch_;
+    std::function<void(const QString&)> failWatch_;
 };
 
 }  // namespace stepview::practice

@@ -128,6 +128,13 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     addToLibrary_ = button(QStringLiteral("Add this file to the library as a lesson (Ctrl+I)"),
                            Action::AddToLibrary, {QStringLiteral("Add to library")});
     addToLibrary_->setVisible(false);
+    camera_ = new QToolButton(this);
+    camera_->setText(QStringLiteral("Camera \u25be"));
+    camera_->setToolTip(
+        QStringLiteral("The camera: which, its size and its delay (Ctrl+K: on / off; D: delay; "
+                       "P: freeze; Ctrl+R: record a take)"));
+    camera_->setFocusPolicy(Qt::NoFocus);
+    camera_->setPopupMode(QToolButton::InstantPopup);
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -153,6 +160,7 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     group({slower, speed_, faster});
     group({mirror_, markA, markB, loop_, gap_, trainer_});
     group({tap_, tempo_, bpmLabel, one, counts_, countIn_});
+    group({camera_});
     bottom->addStretch(1);
 
     // The tap counts when the button goes down, at the time the press was made.

@@ -73,6 +73,8 @@ public:
     SeekBar* seekBar() const { return seekBar_; }
     QToolButton* playButton() const { return playButton_; }
     QLineEdit* tempoField() const { return tempo_; }
+    // The camera's menu (filled by the camera's side of the view when it opens).
+    QToolButton* cameraButton() const { return camera_; }
     // Every button of the bar with the action it stands for (frame steps: FrameBack and
     // FrameForward; the tap: TapTempo).
     struct Button {
@@ -119,6 +121,7 @@ private:
     QToolButton* countIn_;
     QToolButton* fullScreen_;
     QToolButton* addToLibrary_;
+    QToolButton* camera_;
     QLabel* time_;
     QLabel* log_;
     QString logTip_;

@@ -56,6 +56,8 @@ public:
     // Ends a count-in under way (a pause, a seek, a step, another lesson).
     void cancelCountIn() { runner_.cancel(); }
     bool countingIn() const { return runner_.running(); }
+    // The count-in under way, or the last one.
+    const CountIn& countInPlan() const { return runner_.plan(); }
 
     // Where a loop mark at ms lands: on the nearest count with a tempo and a one.
     qint64 snapped(qint64 ms) const { return counts_.snapped(ms); }

@@ -15,6 +15,8 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) return Action::UndoDelete;
     if (modifiers == Qt::AltModifier && key == Qt::Key_Up) return Action::StepUp;
     if (modifiers == Qt::AltModifier && key == Qt::Key_Down) return Action::StepDown;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_K) return Action::Camera;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_R) return Action::RecordTake;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
@@ -97,6 +99,10 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
             return Action::DeleteSection;
         case Qt::Key_W:
             return Action::RoutinePanel;
+        case Qt::Key_D:
+            return shift ? Action::DelayShorter : Action::DelayLonger;
+        case Qt::Key_P:
+            return Action::FreezeCamera;
         default:
             return {};
     }
@@ -189,6 +195,19 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("Alt+\u2191 / Alt+\u2193"),
          QStringLiteral("move the routine's step up / down (or drag it)"),
          {Action::StepUp, Action::StepDown}},
+        {QStringLiteral("Ctrl+K"),
+         QStringLiteral("the camera beside the lesson, mirrored; again: closes it"),
+         {Action::Camera}},
+        {QStringLiteral("D / Shift+D"),
+         QStringLiteral("camera delay longer / shorter: none, 2, 5, 10, 30 s"),
+         {Action::DelayLonger, Action::DelayShorter}},
+        {QStringLiteral("P"),
+         QStringLiteral(
+             "freeze the camera; frozen, \u2190 / \u2192 and , / . browse its last minute"),
+         {Action::FreezeCamera}},
+        {QStringLiteral("Ctrl+R"),
+         QStringLiteral("record a take dancing along; again: stop (it opens beside the lesson)"),
+         {Action::RecordTake}},
         {QStringLiteral("Page Up / Down"),
          QStringLiteral("previous / next lesson or file (a routine's step while it runs)"),
          {Action::PreviousLesson, Action::NextLesson}},

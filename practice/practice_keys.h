@@ -68,15 +68,22 @@ enum class Action {
     RoutinePanel,
     StepUp,  // the routine's selected step moves up / down
     StepDown,
+    // The camera beside the lesson (practice/camera_side.h).
+    Camera,       // opens or closes it
+    DelayLonger,  // the camera's delay: none, 2, 5, 10, 30 s
+    DelayShorter,
+    FreezeCamera,  // the delayed picture stays; the arrows and , / . browse it
+    RecordTake,    // a take of the lesson danced along, from the camera
 };
 // Every action, for the checks that each has a key and a line in the help.
-inline constexpr int kActionCount = int(Action::StepDown) + 1;
+inline constexpr int kActionCount = int(Action::RecordTake) + 1;
 
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
 // or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, Ctrl+T,
 // which slows the tempo, Ctrl+I, which adds a file to the library, Ctrl+L, which opens the
 // practice log, Ctrl+Up and Ctrl+Down, which go to a section, Ctrl+Z, which brings a section
-// deleted back, and Alt+Up and Alt+Down, which move a routine's step.
+// deleted back, Alt+Up and Alt+Down, which move a routine's step, and Ctrl+K and Ctrl+R,
+// which open the camera and record a take.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "player/video_player.h"
+#include "practice/camera_side.h"
 #include "practice/control_bar.h"
 #include "practice/full_screen_bar.h"
 #include "practice/outside_files.h"
@@ -54,6 +55,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     takes_ = std::make_unique<TakeSide>(*this, *video_, makeEngine);
     connect(takes_.get(), &TakeSide::changed, this, &PracticeWindow::scheduleSave);
     connect(takes_.get(), &TakeSide::clicked, this, [this] { act(Action::PlayPause); });
+    camera_ = std::make_unique<CameraSide>(*takes_, *video_, *bar_->cameraButton());
     layout_ = new PictureBarLayout(
         this,
         PracticeSections::besidePicture(takes_->picture(), sectionsPanel_, routinePanel_, this),
@@ -124,6 +126,9 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
             if (counts_) counts_->paint(painter, frameRect);
         });
         takes_->attach(*engine_, *counts_);
+        camera_->attach(*engine_, [this] {
+            if (!playingOrAboutTo()) playPause();
+        });
         makeSections();
     }
 
@@ -135,6 +140,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 }
 
 PracticeWindow::~PracticeWindow() {
+    camera_.reset();
     takes_.reset();
     delete fullScreen_;  // its watch on the application's events ends first
     sections_.reset();
@@ -225,6 +231,7 @@ void PracticeWindow::leaveLesson() {
     gapTimer_.stop();
     if (counts_) counts_->cancelCountIn();
     if (recorder_) recorder_->lessonLeft(playedMsNow());
+    camera_->lessonEnded();
     saveNow();
     takes_->leaveLesson();
     if (engine_) engine_->stop();
@@ -322,6 +329,7 @@ void PracticeWindow::onFrame(const QImage& frame) {
     played_.frameShown(time, frameClock_.elapsed(), playing());
     video_->showFrame(frame, engine_->displaySize());
     takes_->lessonFrameShown(time);
+    camera_->lessonAt(time, engine_->rate(), playing());
     refresh();
 }
 
@@ -335,10 +343,12 @@ void PracticeWindow::onChanged() {
     }
     if (playing()) ended_ = false;
     takes_->lessonChanged();
+    camera_->lessonAt(shownTime(), engine_->rate(), playing());
     refresh();
 }
 
 void PracticeWindow::onEnded() {
+    camera_->lessonEnded();
     if (sections_ && sections_->fileEnded()) return;
     if (loop_.loopOn()) {
         repeatLoop();
@@ -353,6 +363,7 @@ void PracticeWindow::onEnded() {
 // One repeat of the loop done: counted (the trainer may raise the speed), then the loop's
 // start shows and, after the gap, plays.
 void PracticeWindow::repeatLoop() {
+    camera_->lessonEnded();
     if (recorder_->completeRepeat(loop_, playedMsNow())) engine_->setRate(loop_.speed());
     ended_ = false;
     if (loop_.gapSeconds() > 0) {
@@ -414,6 +425,7 @@ void PracticeWindow::startPlay(qint64 fromMs) {
             engine_->play();
             refresh();
         })) {
+        camera_->countingIn(counts_->countInPlan(), engine_->rate());
         return;
     }
     if (engine_->state() != player::MediaEngine::State::Playing) engine_->play();
@@ -461,8 +473,8 @@ void PracticeWindow::changeSpeed(void (PracticeLoop::*change)()) {
 }
 
 void PracticeWindow::act(Action action) {
-    // The takes' own actions, and those of the side with the focus while it is the take.
-    if (takes_->act(action)) return refresh();
+    // The camera's, the takes' own actions, and those of the side with the focus.
+    if (camera_->act(action) || takes_->act(action)) return refresh();
     if (sections_ && sections_->act(action)) return refresh();
     if (sections_ && sections_->routineRunning()) {
         // While a routine runs, Space pauses it and Page Up / Page Down skip its steps.
@@ -621,34 +633,6 @@ void PracticeWindow::closeEvent(QCloseEvent* event) {
         emit closed();
     }
     event->accept();
-}
-
-// --- What shows ---
-
-void PracticeWindow::refresh() {
-    ControlBar::State s;
-    s.playing = playingOrAboutTo();
-    s.position = lastShown_;
-    s.duration = engine_ ? engine_->duration() : -1;
-    s.speed = loop_.speed();
-    s.mirror = mirror_;
-    s.a = loop_.a();
-    s.b = loop_.b();
-    s.loopOn = loop_.loopOn();
-    s.gapSeconds = loop_.gapSeconds();
-    s.trainer = loop_.trainerOn();
-    s.playedMs = playedMsNow();
-    s.loops = loop_.repeatsCompleted();
-    if (counts_) {
-        const BeatSettings& beats = counts_->settings();
-        s.bpm = beats.bpm;
-        s.one = beats.one;
-        s.counts = beats.counts;
-        s.countIn = beats.countIn;
-    }
-    s.fullScreen = isFullScreen();
-    bar_->showState(s);
-    bar_->showZoom(video_->zoom().factor());
 }
 
 }  // namespace stepview::practice

@@ -18,6 +18,7 @@
 
 namespace stepview::practice {
 
+class CameraSide;
 class ControlBar;
 class FullScreenBar;
 class PictureBarLayout;
@@ -73,6 +74,8 @@ public:
     PracticeRecorder* recorder() const { return recorder_.get(); }
     // The takes beside the lesson.
     TakeSide* takes() const { return takes_.get(); }
+    // The camera beside the lesson.
+    CameraSide* camera() const { return camera_.get(); }
     // The lesson's sections and the routines; null without a media layer.
     PracticeSections* sections() const { return sections_.get(); }
     // What is remembered for the lesson on show, as it stands now.
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<PracticeCounts> counts_;
     std::unique_ptr<PracticeRecorder> recorder_;  // the practice log's entries
     std::unique_ptr<TakeSide> takes_;             // gone before the lesson's engine and counts
+    std::unique_ptr<CameraSide> camera_;          // on the takes' side: gone before it
     std::unique_ptr<PracticeSections> sections_;
     VideoView* video_;
     SectionsPanel* sectionsPanel_;

@@ -1,6 +1,17 @@
 #include "practice/take_recording.h"
 
+#include <algorithm>
+
 namespace stepview::practice {
+
+namespace {
+
+// The reports kept: some seconds of a lesson's frames, for camera frames that come late.
+constexpr size_t kAnchorsKept = 256;
+// How far past the last report a moment may be placed, in the lesson's frames.
+constexpr double kAheadFrames = 2;
+
+}  // namespace
 
 TakeRecording::TakeRecording(player::TakeRecorder& recorder, std::function<qint64()> now)
     : recorder_(recorder), now_(std::move(now)) {
@@ -13,12 +24,12 @@ TakeRecording::~TakeRecording() {
 }
 
 void TakeRecording::lessonAt(double lessonMs, double rate, bool playing) {
-    anchorNs_ = now_();
-    anchorMs_ = lessonMs;
-    rate_ = playing ? rate : 0;
+    const Anchor anchor{now_(), lessonMs, playing ? rate : 0};
+    anchors_.push_back(anchor);
+    if (anchors_.size() > kAnchorsKept) anchors_.pop_front();
     // Once the lesson reports a moment of its own after a count-in's start, that start is
     // past.
-    if (startNs_ != 0 && anchorNs_ >= startNs_) startNs_ = 0;
+    if (startNs_ != 0 && anchor.ns >= startNs_) startNs_ = 0;
 }
 
 void TakeRecording::lessonStartsAt(qint64 startNs, double startMs, double rate) {
@@ -28,11 +39,28 @@ void TakeRecording::lessonStartsAt(qint64 startNs, double startMs, double rate) 
 }
 
 double TakeRecording::lessonMsAt(qint64 clockNs) const {
+    // The lesson moves on from a moment at rate; where it was silent after it for longer
+    // than a few of its frames take (till its next report, or till now), its frames stalled
+    // (a busy machine, a slow start) and the last one showed: the moment is placed no
+    // further than that past it.
+    const double aheadMs = kAheadFrames * frameMs_;
+    const auto movedOn = [&](qint64 fromNs, double rate, qint64 untilNs) {
+        const double moved = double(clockNs - fromNs) / 1e6 * rate;
+        const bool stalled = rate > 0 && double(untilNs - fromNs) / 1e6 * rate > aheadMs;
+        return stalled ? std::min(moved, aheadMs) : moved;
+    };
     if (startNs_ != 0) {
         // Counting in: the moment's distance from the start, on the lesson's time.
-        return startMs_ + double(clockNs - startNs_) / 1e6 * startRate_;
+        return startMs_ + movedOn(startNs_, startRate_, now_());
     }
-    return anchorMs_ + double(clockNs - anchorNs_) / 1e6 * rate_;
+    if (anchors_.empty()) return 0;
+    // The last report at or before the moment; before them all, the first.
+    auto after = std::upper_bound(anchors_.begin(), anchors_.end(), clockNs,
+                                  [](qint64 ns, const Anchor& a) { return ns < a.ns; });
+    const auto anchor = after == anchors_.begin() ? anchors_.begin() : std::prev(after);
+    const auto next = std::next(anchor);
+    return anchor->ms +
+           movedOn(anchor->ns, anchor->rate, next == anchors_.end() ? now_() : next->ns);
 }
 
 bool TakeRecording::start(const QString& code, double fps, QString* error) {

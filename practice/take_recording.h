@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -36,8 +37,13 @@ public:
     void lessonAt(double lessonMs, double rate, bool playing);
     // A count-in runs: the lesson will play from startMs at rate at the clock time startNs.
     void lessonStartsAt(qint64 startNs, double startMs, double rate);
-    // The lesson position at the clock time clockNs (the past, mostly).
+    // The lesson position at the clock time clockNs (the past, mostly): that of the last
+    // report at or before it, moved on at its rate; but where the lesson reported nothing
+    // after it for longer than two of its frames take, its frames stalled and the last one
+    // showed: no more than two frames past it.
     double lessonMsAt(qint64 clockNs) const;
+    // The time of one of the lesson's frames (40 ms unless told).
+    void setLessonFrameMs(double ms) { frameMs_ = ms > 0 ? ms : 40; }
 
     // --- The recording ---
     // Starts a take of the lesson code from a camera at fps; false with error where it
@@ -58,10 +64,15 @@ private:
     Callbacks callbacks_;
     std::unique_ptr<store::RecordedTake> take_;
     bool recording_ = false;
-    // The lesson's moment: at anchorNs it was at anchorMs, moving at rate_ (0: still).
-    qint64 anchorNs_ = 0;
-    double anchorMs_ = 0;
-    double rate_ = 0;
+    // The lesson's last moments reported, oldest first: at ns it was at ms, moving at rate
+    // (0: still).
+    struct Anchor {
+        qint64 ns;
+        double ms;
+        double rate;
+    };
+    std::deque<Anchor> anchors_;
+    double frameMs_ = 40;
     // A start a count-in leads to: before startNs_ the lesson stands at startMs_; 0: none.
     qint64 startNs_ = 0;
     double startMs_ = 0;

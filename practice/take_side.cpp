@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -69,7 +70,7 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
     connect(view, &VideoView::clicked, this, &TakeSide::clicked);
     connect(view, &VideoView::zoomChanged, this, &TakeSide::changed);
     view->addOverlay([this](QPainter& painter, const QRect& frameRect) {
-        if (counts_) counts_->paint(painter, frameRect);
+        if (counts_ && !shown_.isEmpty()) counts_->paint(painter, frameRect);
         const QString note = rateNote();
         if (!note.isEmpty()) {
             const QRect area = frameRect.isEmpty() ? sides_->takeView()->rect() : frameRect;
@@ -136,7 +137,11 @@ void TakeSide::openLesson(const QString& code, const store::LessonPractice& reme
         if (take.name == remembered.take) name = take.name;
     }
     if (name.isEmpty() && !takes_.isEmpty()) name = takes_.first().name;
-    if (!name.isEmpty()) show(name);
+    if (camera_) {
+        beforeCamera_ = name;
+    } else if (!name.isEmpty()) {
+        show(name);
+    }
     arrange();
 }
 
@@ -216,6 +221,12 @@ void TakeSide::show(const QString& name) {
     view->setMirrored(look.mirror);
     view->setZoom(look.zoom, QPointF(look.zoomX, look.zoomY));
     counts_->setSettings({look.bpm, look.one, true, false});
+    stamped_.reset();
+    if (look.one < 0 && look.bpm <= 0) {
+        QFile stamps(store::stampsOf(*take));
+        if (stamps.open(QIODevice::ReadOnly))
+            stamped_ = fitStamps(player::parseTakeStamps(stamps.readAll()));
+    }
     pair_->setTakeSounds(takeSound_);
     pair_->open(QUrl::fromLocalFile(take->hostPath), lessonTiming(), takeTiming());
     arrange();
@@ -226,6 +237,7 @@ void TakeSide::closeTake() {
     looks_.insert(shown_, lookNow());
     shown_.clear();
     focusTake_ = false;
+    stamped_.reset();
     if (pair_) pair_->close();
     sides_->takeView()->showFrame(QImage(), QSize());
     sides_->takeView()->setNotice(QString());
@@ -277,6 +289,34 @@ void TakeSide::removeTake(const QString& name) {
     emit changed();
 }
 
+void TakeSide::recorded(const store::Take& take) {
+    takes_ = store::listTakes(code_);
+    looks_.remove(take.name);
+    if (camera_) setCameraShown(false);
+    show(take.name);
+    emit changed();
+}
+
+void TakeSide::setCameraShown(bool shown, QSize shape) {
+    cameraShape_ = shape;
+    if (shown == camera_) return arrange();
+    VideoView* view = sides_->takeView();
+    if (shown) {
+        beforeCamera_ = shown_;
+        closeTake();
+        view->setZoom(1.0, QPointF(0.5, 0.5));
+    }
+    camera_ = shown;
+    button_->setVisible(!shown);
+    if (!shown) {
+        view->showFrame(QImage(), QSize());
+        view->setNotice(QString());
+        const QString back = std::exchange(beforeCamera_, QString());
+        if (!back.isEmpty()) show(back);
+    }
+    arrange();
+}
+
 void TakeSide::fillMenu() {
     menu_->clear();
     for (const store::Take& take : takes_) {
@@ -298,7 +338,21 @@ void TakeSide::fillMenu() {
 
 // --- Following the lesson ---
 
+std::optional<StampedTimings> TakeSide::stampedTimings() const {
+    // A one or a tempo set for the take puts it on the lesson by the counts instead.
+    if (!stamped_ || !counts_ || counts_->settings().one >= 0 || counts_->settings().bpm > 0)
+        return std::nullopt;
+    SideTiming lesson;
+    if (lessonCounts_) {
+        lesson.oneMs = lessonCounts_->settings().one;
+        lesson.bpm = lessonCounts_->settings().bpm;
+    }
+    if (lesson_) lesson.fps = fpsOf(*lesson_);
+    return practice::stampedTimings(*stamped_, lesson, engine_ ? fpsOf(*engine_) : 0);
+}
+
 SideTiming TakeSide::lessonTiming() const {
+    if (const auto stamped = stampedTimings()) return stamped->lesson;
     SideTiming timing;
     if (lessonCounts_) {
         timing.oneMs = lessonCounts_->settings().one;
@@ -309,6 +363,7 @@ SideTiming TakeSide::lessonTiming() const {
 }
 
 SideTiming TakeSide::takeTiming() const {
+    if (const auto stamped = stampedTimings()) return stamped->take;
     SideTiming timing;
     if (counts_) {
         timing.oneMs = counts_->settings().one;
@@ -356,8 +411,10 @@ QString TakeSide::rateNote() const {
 
 void TakeSide::arrange() {
     const bool shown = !shown_.isEmpty();
-    sides_->arrange(shown, layout_, lesson_ ? lesson_->displaySize() : QSize(),
-                    shown && engine_ ? engine_->displaySize() : QSize());
+    sides_->arrange(shown || camera_, layout_, lesson_ ? lesson_->displaySize() : QSize(),
+                    camera_            ? cameraShape_
+                    : shown && engine_ ? engine_->displaySize()
+                                       : QSize());
 }
 
 void TakeSide::paintFocus(QPainter& painter, const QRect& frameRect, bool take) const {
@@ -383,7 +440,7 @@ bool TakeSide::act(Action action) {
             const auto other =
                 action == Action::TakeStacked ? TakePair::Layout::Stacked : TakePair::Layout::Over;
             layout_ = layout_ == other ? TakePair::Layout::SideBySide : other;
-            if (shown_.isEmpty()) pass(QStringLiteral("Open a take first (O)"));
+            if (shown_.isEmpty() && !camera_) pass(QStringLiteral("Open a take first (O)"));
             arrange();
             emit changed();
             return true;

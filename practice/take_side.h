@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "player/media_engine.h"
 #include "practice/practice_keys.h"
+#include "practice/stamped_take.h"
 #include "practice/take_chooser.h"
 #include "practice/take_pair.h"
 #include "store/practice_memory.h"
@@ -71,6 +73,15 @@ public:
     void chooseTake(const QString& name);
     // Deletes the take; the newest of those left opens where it was on show.
     void removeTake(const QString& name);
+    // A take just recorded into the lesson's takes folder opens beside it, on the lesson by
+    // its stamps.
+    void recorded(const store::Take& take);
+
+    // The camera takes the take's place beside the lesson (its picture in takeView(), of
+    // that shape), laid out as a take is; the take on show comes back when it closes.
+    void setCameraShown(bool shown, QSize shape = {});
+    bool cameraShown() const { return camera_; }
+    QString lessonCode() const { return code_; }
 
     const QList<store::Take>& takes() const { return takes_; }
     // The take on show; empty for none.
@@ -97,6 +108,7 @@ private:
     void closeTake();
     void onFrame(const QImage& frame);
     store::TakePractice lookNow() const;
+    std::optional<StampedTimings> stampedTimings() const;
     SideTiming lessonTiming() const;
     SideTiming takeTiming() const;
     void timingChanged();
@@ -125,6 +137,11 @@ private:
     TakePair::Layout layout_ = TakePair::Layout::SideBySide;
     bool takeSound_ = false;
     bool focusTake_ = false;
+    // The take on show follows the lesson by its stamps (while no one or tempo is set for it).
+    std::optional<StampLine> stamped_;
+    bool camera_ = false;
+    QSize cameraShape_;
+    QString beforeCamera_;  // the take on show when the camera opened
 };
 
 }  // namespace stepview::practice

@@ -64,3 +64,15 @@ if(XVFB_RUN)
     DEPENDS bench_practice_sections_speed
     USES_TERMINAL)
 endif()
+
+# The camera beside the lesson on its stand-in source: Ctrl+K to its first frame painted, and
+# a take's stamps against the lesson frame on screen when each camera frame was taken.
+add_executable(bench_practice_camera practice_camera.cpp)
+target_link_libraries(bench_practice_camera PRIVATE stepview_practice_bench_support
+  stepview_practice stepview_player_testing Qt6::Test)
+if(XVFB_RUN)
+  add_custom_target(run_bench_practice_camera
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:bench_practice_camera>
+    DEPENDS bench_practice_camera
+    USES_TERMINAL)
+endif()

@@ -85,6 +85,13 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_Up, Qt::AltModifier, Action::StepUp},
         {Qt::Key_Down, Qt::AltModifier, Action::StepDown},
         {Qt::Key_Down, none, {}},
+        // The camera: Ctrl+K and K, Ctrl+R and R are kept apart.
+        {Qt::Key_K, Qt::ControlModifier, Action::Camera},
+        {Qt::Key_R, Qt::ControlModifier, Action::RecordTake},
+        {Qt::Key_D, none, Action::DelayLonger},
+        {Qt::Key_D, Qt::ShiftModifier, Action::DelayShorter},
+        {Qt::Key_P, none, Action::FreezeCamera},
+        {Qt::Key_D, Qt::ControlModifier, {}},
         // Left to the system.
         {Qt::Key_Backtab, Qt::ShiftModifier, {}},
         {Qt::Key_Comma, Qt::AltModifier | Qt::ShiftModifier, {}},

@@ -127,7 +127,8 @@ TEST_F(PracticeZoomTest, ADragPansTheWayThePointerGoesMirroredOrNotAndIsNoClick)
         EXPECT_DOUBLE_EQ(shown().bottom(), 1.0);
     }
     drag(QPoint(0, video->frameRect().height()));
-    EXPECT_DOUBLE_EQ(shown().top(), 0.0);
+    // At the top edge, to the rounding of the pixels into shares of the frame.
+    EXPECT_NEAR(shown().top(), 0.0, 1e-9);
     // None of the drags was a click: nothing played.
     EXPECT_TRUE(askedAfterClickTime().isEmpty()) << engine->log.join(", ").toStdString();
 

@@ -74,6 +74,7 @@ TEST(TakeRecordingTest, EachFrameStampedWithTheLessonPositionItWasTakenAt) {
         double rate;
         bool playing;
         qint64 startsAtNs = 0;  // a count-in leads to a start then
+        bool onlyTime = false;  // nothing is reported: the time passes
     };
     struct {
         const char* what;
@@ -106,6 +107,29 @@ TEST(TakeRecordingTest, EachFrameStampedWithTheLessonPositionItWasTakenAt) {
          {{10 * kS, 1000, 1.0, true}, {11 * kS, 8000, 1.0, true}},
          11 * kS + kS / 4,
          8250},
+        {"taken between two frames shown, come after both",
+         {{10 * kS, 1000, 1.0, true}, {10 * kS + 40000000, 1040, 1.0, true}},
+         10 * kS + 30000000,
+         1030},
+        // The view was too busy to show the lesson's frames for a second: the camera's
+        // frames taken meanwhile come after the next, and the last one shown was on screen.
+        {"taken while the lesson's frames were held up",
+         {{10 * kS, 1000, 1.0, true}, {11 * kS, 2000, 1.0, true}},
+         10 * kS + kS / 2,
+         1080},
+        // The lesson reports each frame it shows; its frames stop coming for half a second
+        // though it still plays: the last one shows, and the stamp goes no further than two
+        // frames past it.
+        {"the lesson's frames stall",
+         {{10 * kS, 1000, 1.0, true}, {10 * kS + kS / 2, 1000, 1.0, true, 0, true}},
+         10 * kS + kS / 4,
+         1080},
+        {"the start after a count-in stalls",
+         {{9 * kS, 0, 1.0, false},
+          {9 * kS, 0, 1.0, false, 12 * kS},
+          {12 * kS + kS / 2, 0, 1.0, false, 0, true}},
+         12 * kS + kS / 4,
+         80},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +138,7 @@ TEST(TakeRecordingTest, EachFrameStampedWithTheLessonPositionItWasTakenAt) {
         TakeRecording recording(recorder, [&] { return now; });
         for (const Event& e : c.events) {
             now = e.atNs;
+            if (e.onlyTime) continue;
             if (e.startsAtNs)
                 recording.lessonStartsAt(e.startsAtNs, e.lessonMs, e.rate);
             else
