@@ -18,6 +18,8 @@ namespace stepview::practice {
 namespace {
 
 const QColor kFocusColour(255, 200, 0);
+// The notice while a take copies stays until the copy's end replaces it.
+constexpr int kCopyingNoticeMs = 10 * 60 * 1000;
 
 QString layoutName(TakePair::Layout layout) {
     switch (layout) {
@@ -55,7 +57,9 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
       lessonView_(lessonView),
       sides_(new SidesView(&window, &lessonView)),
       makeEngine_(std::move(makeEngine)),
-      chooser_(fileDialogChooser()) {
+      chooser_(fileDialogChooser()),
+      copy_(new TakeCopy(TakeCopy::storeCopier(), this)) {
+    connect(copy_, &TakeCopy::finished, this, &TakeSide::copied);
     VideoView* view = sides_->takeView();
     button_ = new QToolButton(view);
     button_->setText(QStringLiteral("Takes \u25be"));
@@ -95,6 +99,9 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
 }
 
 TakeSide::~TakeSide() {
+    // A copy under way stops, or ends, before anything it would show goes.
+    delete copy_;
+    copy_ = nullptr;
     counts_.reset();
     pair_.reset();
     if (engine_) {
@@ -231,23 +238,46 @@ void TakeSide::closeTake() {
     sides_->takeView()->setNotice(QString());
 }
 
+void TakeSide::setCopier(TakeCopy::Copier copier) {
+    if (copy_->running()) return;
+    delete copy_;
+    copy_ = new TakeCopy(std::move(copier), this);
+    connect(copy_, &TakeCopy::finished, this, &TakeSide::copied);
+}
+
 bool TakeSide::addTake(const QString& path) {
+    const QString file = QFileInfo(path).fileName();
     if (code_.isEmpty()) return false;
     if (!lesson_) {
         pass(QStringLiteral("Cannot open a take: the lesson cannot play"));
         return false;
     }
-    store::Take take;
-    QString error;
-    if (!store::addTake(code_, path, &take, &error)) {
-        pass(QStringLiteral("Cannot add %1 as a take: %2").arg(QFileInfo(path).fileName(), error));
+    if (copy_->running()) {
+        pass(QStringLiteral("Still copying %1: one take at a time")
+                 .arg(QFileInfo(copy_->source()).fileName()));
         return false;
     }
-    takes_ = store::listTakes(code_);
-    show(take.name);
-    pass(QStringLiteral("%1 added as a take").arg(QFileInfo(path).fileName()));
-    emit changed();
+    copy_->start(code_, path);
+    // It stays until the copy ends, which says how it went.
+    lessonView_.notices()->pass(QStringLiteral("Copying take %1\u2026").arg(file),
+                                kCopyingNoticeMs);
     return true;
+}
+
+void TakeSide::copied(bool ok, const store::Take& take, const QString& error) {
+    const QString file = QFileInfo(copy_->source()).fileName();
+    if (!ok) {
+        pass(QStringLiteral("Cannot add %1 as a take: %2").arg(file, error));
+    } else if (copy_->code() != code_) {
+        // Another lesson is on show by now: the take waits with its own.
+        pass(QStringLiteral("%1 added as a take of %2").arg(file, copy_->code()));
+    } else {
+        takes_ = store::listTakes(code_);
+        show(take.name);
+        pass(QStringLiteral("%1 added as a take").arg(file));
+        emit changed();
+    }
+    emit copyEnded();
 }
 
 void TakeSide::chooseTake(const QString& name) {
@@ -287,6 +317,12 @@ void TakeSide::fillMenu() {
         connect(item, &QAction::triggered, this, [this, name] { chooseTake(name); });
     }
     menu_->addSeparator();
+    if (copy_->running()) {
+        menu_
+            ->addAction(
+                QStringLiteral("Copying %1\u2026").arg(QFileInfo(copy_->source()).fileName()))
+            ->setEnabled(false);
+    }
     if (!shown_.isEmpty()) {
         const QString name = shown_;
         connect(menu_->addAction(QStringLiteral("Remove this take")), &QAction::triggered, this,

@@ -10,6 +10,7 @@
 #include "player/media_engine.h"
 #include "practice/practice_keys.h"
 #include "practice/take_chooser.h"
+#include "practice/take_copy.h"
 #include "practice/take_pair.h"
 #include "store/practice_memory.h"
 #include "store/takes.h"
@@ -19,10 +20,11 @@ class QToolButton;
 
 // The dancer's takes of the lesson on show, in the practice view: a take opens beside the
 // lesson (O, a file dropped on the view, or the takes menu at the take's corner) and follows
-// it through a TakePair on an engine of its own, made when the first take opens. The side
-// with the focus (Tab) is outlined, and the mirror, the zoom, the one and the tapped tempo
-// act on it; V and H lay the two out, U chooses whose sound plays. What each take was set to
-// and the layout are remembered with the lesson.
+// it through a TakePair on an engine of its own, made when the first take opens. A video is
+// copied in as a take on a thread of its own (TakeCopy), the view answering meanwhile. The
+// side with the focus (Tab) is outlined, and the mirror, the zoom, the one and the tapped
+// tempo act on it; V and H lay the two out, U chooses whose sound plays. What each take
+// was set to and the layout are remembered with the lesson.
 namespace stepview::practice {
 
 class PracticeCounts;
@@ -47,6 +49,8 @@ public:
     void attach(player::MediaEngine& lesson, PracticeCounts& lessonCounts);
     // What O opens; a file dialog unless set.
     void setChooser(TakeChooser chooser) { chooser_ = std::move(chooser); }
+    // What copies a video in as a take; store::addTake unless set. Not while a copy runs.
+    void setCopier(TakeCopy::Copier copier);
 
     // A lesson opens: the take on show when it was left opens beside it, else the newest.
     void openLesson(const QString& code, const store::LessonPractice& remembered);
@@ -64,9 +68,12 @@ public:
     void lessonChanged();
     void lessonFrameShown(qint64 ms);
 
-    // Copies the video at path in as a take of the lesson and opens it; false, with a notice
-    // naming the file, when it cannot be copied.
+    // Starts copying the video at path in as a take of the lesson, with a notice while it
+    // copies; once copied, the take opens if its lesson is still on show. false, with a
+    // notice, when no copy starts (no lesson of the library, another copy under way); a copy
+    // that fails says so in a notice naming the file.
     bool addTake(const QString& path);
+    bool copying() const { return copy_->running(); }
     // Opens the lesson's take of that name beside it.
     void chooseTake(const QString& name);
     // Deletes the take; the newest of those left opens where it was on show.
@@ -87,6 +94,8 @@ signals:
     void changed();
     // The take's picture was clicked.
     void clicked();
+    // A copy started by addTake() has ended, copied or not.
+    void copyEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +111,7 @@ private:
     void timingChanged();
     void arrange();
     void fillMenu();
+    void copied(bool ok, const store::Take& take, const QString& error);
     void pass(const QString& notice);
     void paintFocus(QPainter& painter, const QRect& frameRect, bool take) const;
 
@@ -112,6 +122,7 @@ private:
     QMenu* menu_;
     player::MediaEngineFactory makeEngine_;
     TakeChooser chooser_;
+    TakeCopy* copy_;
     player::MediaEngine* lesson_ = nullptr;
     PracticeCounts* lessonCounts_ = nullptr;
     std::unique_ptr<player::MediaEngine> engine_;

@@ -1,11 +1,15 @@
-// The dancer's takes beside the lesson in the practice view: opened with O or a drop, laid
-// out, focused, heard and remembered, on scripted engines.
+// The dancer's takes beside the lesson in the practice view: opened with O or a drop, copied
+// in on a thread of their own, laid out, focused, heard and remembered, on scripted
+// engines.
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSemaphore>
 #include <QToolButton>
+
+#include <atomic>
 
 #include "practice/take_side.h"
 
@@ -24,15 +28,46 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("a take, not decoded");
+        file.write("a take, not decoded: " + name.toUtf8());
         return path;
     }
 
-    // Opens the video at path with O, as the file dialog would give it.
+    // Opens the video at path with O, as the file dialog would give it, and lets the copy
+    // run to its end.
     void openWithO(const QString& path) {
+        startWithO(path);
+        waitForCopy();
+    }
+    void startWithO(const QString& path) {
         view->takes()->setChooser([path](QWidget*) { return path; });
         press(Qt::Key_O);
     }
+    void waitForCopy() { QTRY_VERIFY_WITH_TIMEOUT(!takes().copying(), 20000); }
+
+    // A copier that holds until released (or told to stop), then copies as the store does.
+    struct HeldCopier {
+        QSemaphore release;
+        std::atomic<bool> stopped{false};
+        QString error;  // set: the copy fails with it
+
+        practice::TakeCopy::Copier copier() {
+            return [this](const QString& code, const QString& source, store::Take* take,
+                          QString* failure, const store::KeepGoing& keepGoing) {
+                while (!release.tryAcquire(1, 20)) {
+                    if (!keepGoing()) {
+                        stopped = true;
+                        *failure = "stopped";
+                        return false;
+                    }
+                }
+                if (!error.isEmpty()) {
+                    *failure = error;
+                    return false;
+                }
+                return store::addTake(code, source, take, failure, keepGoing);
+            };
+        }
+    };
 
     practice::TakeSide& takes() { return *view->takes(); }
     practice::VideoView* lessonView() { return view->videoView(); }
@@ -116,6 +151,7 @@ TEST_F(TakeViewTest, AVideoDroppedOnTheViewOpensAsATakeAndOtherFilesAreRefused) 
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(middle), Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &drop);
+    waitForCopy();
     ASSERT_EQ(takes().takes().size(), 1);
     EXPECT_FALSE(takes().takeOnShow().isEmpty());
     EXPECT_TRUE(takeView()->isVisible());
@@ -358,6 +394,82 @@ TEST_F(TakeViewTest, TheTakesLooksTheLayoutAndTheSoundAreRememberedWithTheLesson
     EXPECT_EQ(view->practiceNow().takes.value(older).one, 200);
     EXPECT_FALSE(view->mirrored());
     EXPECT_FALSE(takes().takeFocused()) << "a lesson opens with the focus on it";
+}
+
+// The copy runs on a thread of its own: the view answers keys meanwhile, says what it copies,
+// and opens the take once it is in; a copy that fails names the file.
+TEST_F(TakeViewTest, ATakeIsCopiedWhileTheViewGoesOnAnswering) {
+    open(1);
+    HeldCopier held;
+    takes().setCopier(held.copier());
+    startWithO(ownVideo("salsa.mp4"));
+    EXPECT_TRUE(takes().copying());
+    EXPECT_EQ(lessonView()->notice(), QString::fromUtf8("Copying take salsa.mp4…"));
+    press(Qt::Key_M);
+    EXPECT_TRUE(view->mirrored()) << "keys work while the take copies";
+    EXPECT_TRUE(takes().takes().isEmpty());
+    EXPECT_TRUE(takes().takeOnShow().isEmpty());
+    QMenu* menu = takes().takesButton()->menu();
+    emit menu->aboutToShow();
+    QStringList items;
+    for (QAction* item : menu->actions()) items << item->text();
+    EXPECT_TRUE(items.contains(QString::fromUtf8("Copying salsa.mp4…")))
+        << items.join(", ").toStdString();
+
+    // One copy at a time.
+    startWithO(ownVideo("other.mp4"));
+    EXPECT_TRUE(lessonView()->notice().startsWith("Still copying salsa.mp4"));
+
+    held.release.release();
+    waitForCopy();
+    ASSERT_EQ(takes().takes().size(), 1);
+    EXPECT_EQ(takes().takeOnShow(), takes().takes().first().name);
+    EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_EQ(lessonView()->notice(), "salsa.mp4 added as a take");
+
+    // Another lesson on show by the time the copy ends: the take waits with its own.
+    startWithO(ownVideo("later.mp4"));
+    press(Qt::Key_PageDown);
+    held.release.release();
+    waitForCopy();
+    EXPECT_EQ(lessonView()->notice(), "later.mp4 added as a take of B-12");
+    EXPECT_TRUE(takes().takes().isEmpty()) << "C-3 has no takes";
+    EXPECT_EQ(takeFiles("B-12").size(), 2);
+
+    held.error = drive.filePath("cvglim/takes/C-3") + ": disk full";
+    startWithO(ownVideo("full.mp4"));
+    held.release.release();
+    waitForCopy();
+    EXPECT_TRUE(lessonView()->notice().startsWith("Cannot add full.mp4 as a take:"))
+        << lessonView()->notice().toStdString();
+    EXPECT_TRUE(takeFiles("C-3").isEmpty());
+}
+
+// A view closed while a take copies: the copy is told to stop and waited for, and the takes
+// folder holds the whole take or nothing, never part of one.
+TEST_F(TakeViewTest, AViewClosedWhileATakeCopiesLeavesNoPartOfIt) {
+    open(1);
+    HeldCopier held;
+    takes().setCopier(held.copier());
+    startWithO(ownVideo("held.mp4"));
+    closeView();
+    EXPECT_TRUE(held.stopped);
+    EXPECT_TRUE(QDir(drive.filePath("cvglim/takes/B-12"))
+                    .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                    .isEmpty());
+
+    // The store's own copy, closed at once: done or undone, whole.
+    open(1);
+    const QString video = ownVideo("quick.mp4");
+    startWithO(video);
+    closeView();
+    const QFileInfoList left = QDir(drive.filePath("cvglim/takes/B-12"))
+                                   .entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_LE(left.size(), 1);
+    for (const QFileInfo& file : left) {
+        EXPECT_FALSE(file.fileName().startsWith('.')) << file.fileName().toStdString();
+        EXPECT_EQ(file.size(), QFileInfo(video).size());
+    }
 }
 
 }  // namespace
