@@ -1,8 +1,7 @@
 #include "practice/take_side.h"
 
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include "practice/practice_counts.h"
 #include "practice/sides_view.h"
 #include "practice/video_view.h"
+#include "store/library_paths.h"
 
 namespace stepview::practice {
 
@@ -93,9 +93,6 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
     lessonView_.addOverlay([this](QPainter& painter, const QRect& frameRect) {
         paintFocus(painter, frameRect, false);
     });
-
-    window_.setAcceptDrops(true);
-    window_.installEventFilter(this);
 }
 
 TakeSide::~TakeSide() {
@@ -132,7 +129,8 @@ void TakeSide::pass(const QString& notice) {
 
 void TakeSide::openLesson(const QString& code, const store::LessonPractice& remembered) {
     closeTake();
-    code_ = code;
+    // A file from outside the library is kept by its content, which names no takes folder.
+    code_ = store::isSafeCode(code) ? code : QString();
     looks_ = remembered.takes;
     layout_ = layoutNamed(remembered.takeLayout);
     takeSound_ = remembered.takeSound;
@@ -247,7 +245,10 @@ void TakeSide::setCopier(TakeCopy::Copier copier) {
 
 bool TakeSide::addTake(const QString& path) {
     const QString file = QFileInfo(path).fileName();
-    if (code_.isEmpty()) return false;
+    if (code_.isEmpty()) {
+        pass(QStringLiteral("Takes are kept with lessons of the library: add the file first"));
+        return false;
+    }
     if (!lesson_) {
         pass(QStringLiteral("Cannot open a take: the lesson cannot play"));
         return false;
@@ -495,24 +496,6 @@ bool TakeSide::eventFilter(QObject* watched, QEvent* event) {
         const QSize hint = button_->sizeHint();
         button_->setGeometry(sides_->takeView()->width() - hint.width() - 6, 6, hint.width(),
                              hint.height());
-    } else if (watched == &window_) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (looksLikeVideo(droppedFile(drag->mimeData()))) {
-                drag->acceptProposedAction();
-            } else {
-                drag->ignore();
-            }
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QString path = droppedFile(drop->mimeData());
-            if (!looksLikeVideo(path)) return false;
-            drop->acceptProposedAction();
-            addTake(path);
-            return true;
-        }
     }
     return QObject::eventFilter(watched, event);
 }

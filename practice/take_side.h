@@ -24,7 +24,8 @@ class QToolButton;
 // copied in as a take on a thread of its own (TakeCopy), the view answering meanwhile. The
 // side with the focus (Tab) is outlined, and the mirror, the zoom, the one and the tapped
 // tempo act on it; V and H lay the two out, U chooses whose sound plays. What each take
-// was set to and the layout are remembered with the lesson.
+// was set to and the layout are remembered with the lesson. Takes are kept for
+// lessons of the library only: a file from outside it has none.
 namespace stepview::practice {
 
 class PracticeCounts;
@@ -35,7 +36,7 @@ class TakeSide final : public QObject {
     Q_OBJECT
 
 public:
-    // window: the practice view, which files may be dropped on; lessonView: the lesson's
+    // window: the practice view, over which the file dialog opens; lessonView: the lesson's
     // picture, which the take's side takes into a picture of both (picture()). makeEngine
     // makes the take's media layer when the first take opens.
     TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFactory makeEngine);
@@ -79,6 +80,8 @@ public:
     // Deletes the take; the newest of those left opens where it was on show.
     void removeTake(const QString& name);
 
+    // The code of the lesson of the library on show; empty for none (a file from outside).
+    QString lessonCode() const { return code_; }
     const QList<store::Take>& takes() const { return takes_; }
     // The take on show; empty for none.
     QString takeOnShow() const { return shown_; }

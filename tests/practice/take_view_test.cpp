@@ -11,7 +11,9 @@
 
 #include <atomic>
 
+#include "practice/outside_files.h"
 #include "practice/take_side.h"
+#include "practice/video_drop.h"
 
 #include "tests/practice/practice_window_fixture.h"
 
@@ -43,6 +45,22 @@ protected:
         press(Qt::Key_O);
     }
     void waitForCopy() { QTRY_VERIFY_WITH_TIMEOUT(!takes().copying(), 20000); }
+
+    // Drops the files on the view as a file manager would; the drop is answered once the
+    // drag has ended.
+    void drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        const QPoint middle = view->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dropped);
+        QCoreApplication::processEvents();
+    }
 
     // A copier that holds until released (or told to stop), then copies as the store does.
     struct HeldCopier {
@@ -131,30 +149,67 @@ TEST_F(TakeViewTest, AFileThatCannotBeCopiedIsNamedInANoticeAndNothingOpens) {
     }
 }
 
-TEST_F(TakeViewTest, AVideoDroppedOnTheViewOpensAsATakeAndOtherFilesAreRefused) {
+// Over a lesson of the library, the dancer is asked what a dropped video is for: each answer
+// does what it says, and nothing else.
+TEST_F(TakeViewTest, AVideoDroppedOnALessonAsksWhetherToPractiseOrCompareIt) {
     open(1);
-    const auto dragged = [](const QString& path) {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(path)});
-        return data;
-    };
-    const QPoint middle = view->rect().center();
     {
-        std::unique_ptr<QMimeData> notes(dragged(ownVideo("notes.txt")));
-        QDragEnterEvent enter(middle, Qt::CopyAction, notes.get(), Qt::LeftButton, Qt::NoModifier);
+        QMimeData notes;
+        notes.setUrls({QUrl::fromLocalFile(ownVideo("notes.txt"))});
+        QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &notes, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(view, &enter);
-        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_FALSE(enter.isAccepted()) << "not a video";
     }
-    std::unique_ptr<QMimeData> video(dragged(ownVideo("Bachata Take.MOV")));
-    QDragEnterEvent enter(middle, Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(middle), Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &drop);
+    const QString first = ownVideo("Bachata Take.MOV");
+    const QString second = ownVideo("second.mp4");
+    const QString lessonSource = engine->source().toLocalFile();
+    QStringList askedAbout;
+    QString askedLesson;
+    practice::DropChoice answer = practice::DropChoice::Cancel;
+    view->drops()->setQuestion([&](QWidget*, const QStringList& videos, const QString& lesson) {
+        askedAbout = videos;
+        askedLesson = lesson;
+        return answer;
+    });
+
+    // Cancel: the lesson stays, no take.
+    drop({first});
+    EXPECT_EQ(askedAbout, QStringList{first});
+    EXPECT_EQ(askedLesson, "B-12");
+    EXPECT_EQ(engine->source().toLocalFile(), lessonSource);
+    EXPECT_TRUE(takes().takes().isEmpty());
+    EXPECT_FALSE(view->practisesFiles());
+
+    // Compare: the first video dropped is copied in as a take of the lesson.
+    answer = practice::DropChoice::Compare;
+    drop({first});
     waitForCopy();
     ASSERT_EQ(takes().takes().size(), 1);
     EXPECT_FALSE(takes().takeOnShow().isEmpty());
     EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_EQ(engine->source().toLocalFile(), lessonSource);
+
+    // Practise: the videos play in the view as files from outside the library, one after the
+    // other with Page Down; from then on a drop opens there without asking.
+    answer = practice::DropChoice::Practise;
+    drop({first, second});
+    EXPECT_TRUE(view->practisesFiles());
+    EXPECT_EQ(engine->source().toLocalFile(), first);
+    EXPECT_TRUE(view->windowTitle().startsWith("Bachata Take.MOV"))
+        << view->windowTitle().toStdString();
+    EXPECT_TRUE(takes().takeOnShow().isEmpty()) << "a file from outside has no takes";
+    EXPECT_TRUE(takes().lessonCode().isEmpty());
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(engine->source().toLocalFile(), second);
+    EXPECT_EQ(view->practiceNow().take, QString());
+
+    askedAbout.clear();
+    const QString third = ownVideo("third.webm");
+    drop({third});
+    EXPECT_TRUE(askedAbout.isEmpty()) << "nothing to compare with: no question";
+    EXPECT_EQ(engine->source().toLocalFile(), third);
+    EXPECT_EQ(takeFiles("B-12").size(), 1);
 }
 
 TEST_F(TakeViewTest, TheNewestTakeOpensTheOthersAreListedChosenAndRemoved) {
