@@ -69,6 +69,7 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
     button_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &TakeSide::fillMenu);
     view->installEventFilter(this);
+    lessonView_.installEventFilter(this);
 
     connect(view, &VideoView::clicked, this, &TakeSide::clicked);
     connect(view, &VideoView::zoomChanged, this, &TakeSide::changed);
@@ -89,7 +90,17 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
             painter.drawText(box, Qt::AlignCenter, note);
         }
         paintFocus(painter, frameRect, true);
+        // Over the lesson, the take would dim the lesson's notices beneath it: they show
+        // again over the take, whole.
+        if (layout_ == TakePair::Layout::Over) {
+            VideoView* take = sides_->takeView();
+            painter.setOpacity(1.0);
+            const QPoint offset = lessonView_.mapToGlobal(QPoint()) - take->mapToGlobal(QPoint());
+            lessonView_.notices()->paint(painter, lessonView_.noticeArea().translated(offset));
+        }
     });
+    connect(lessonView_.notices(), &NoticeOverlay::changed, sides_->takeView(),
+            qOverload<>(&QWidget::update));
     lessonView_.addOverlay([this](QPainter& painter, const QRect& frameRect) {
         paintFocus(painter, frameRect, false);
     });
@@ -129,6 +140,7 @@ void TakeSide::pass(const QString& notice) {
 
 void TakeSide::openLesson(const QString& code, const store::LessonPractice& remembered) {
     closeTake();
+    hidden_.clear();
     // A file from outside the library is kept by its content, which names no takes folder.
     code_ = store::isSafeCode(code) ? code : QString();
     looks_ = remembered.takes;
@@ -141,12 +153,19 @@ void TakeSide::openLesson(const QString& code, const store::LessonPractice& reme
         if (take.name == remembered.take) name = take.name;
     }
     if (name.isEmpty() && !takes_.isEmpty()) name = takes_.first().name;
-    if (!name.isEmpty()) show(name);
+    if (!name.isEmpty() && remembered.takeHidden) {
+        hidden_ = name;
+    } else if (!name.isEmpty()) {
+        show(name);
+    }
+    placeButton();
     arrange();
 }
 
 void TakeSide::leaveLesson() {
     closeTake();
+    hidden_.clear();
+    placeButton();
     arrange();
 }
 
@@ -174,7 +193,8 @@ void TakeSide::remember(store::LessonPractice& practice) const {
         it = kept ? std::next(it) : practice.takes.erase(it);
     }
     if (!shown_.isEmpty()) practice.takes.insert(shown_, lookNow());
-    practice.take = shown_;
+    practice.take = shown_.isEmpty() ? hidden_ : shown_;
+    practice.takeHidden = takeHidden();
     practice.takeLayout = layoutName(layout_);
     practice.takeSound = takeSound_;
 }
@@ -214,6 +234,10 @@ void TakeSide::show(const QString& name) {
     if (take == takes_.end() || !makeEngine()) return;
     closeTake();
     shown_ = name;
+    if (!hidden_.isEmpty()) {
+        hidden_.clear();
+        placeButton();
+    }
     const store::TakePractice look = looks_.value(name);
     VideoView* view = sides_->takeView();
     view->setNotice(QString());
@@ -281,6 +305,24 @@ void TakeSide::copied(bool ok, const store::Take& take, const QString& error) {
     emit copyEnded();
 }
 
+void TakeSide::setTakeHidden(bool hidden) {
+    if (hidden == takeHidden()) return;
+    if (hidden) {
+        if (shown_.isEmpty()) return;
+        const QString name = shown_;
+        closeTake();
+        hidden_ = name;
+        pass(QStringLiteral("Take hidden (Takes menu: Show the take)"));
+    } else {
+        const QString name = hidden_;
+        hidden_.clear();
+        show(name);
+    }
+    placeButton();
+    arrange();
+    emit changed();
+}
+
 void TakeSide::chooseTake(const QString& name) {
     if (name == shown_) return;
     show(name);
@@ -288,6 +330,7 @@ void TakeSide::chooseTake(const QString& name) {
 }
 
 void TakeSide::removeTake(const QString& name) {
+    if (name == hidden_) hidden_.clear();
     const bool wasShown = name == shown_;
     // The file is let go before it is deleted.
     if (wasShown) closeTake();
@@ -313,7 +356,7 @@ void TakeSide::fillMenu() {
     for (const store::Take& take : takes_) {
         QAction* item = menu_->addAction(takeLabel(take));
         item->setCheckable(true);
-        item->setChecked(take.name == shown_);
+        item->setChecked(take.name == shown_ || take.name == hidden_);
         const QString name = take.name;
         connect(item, &QAction::triggered, this, [this, name] { chooseTake(name); });
     }
@@ -323,6 +366,13 @@ void TakeSide::fillMenu() {
             ->addAction(
                 QStringLiteral("Copying %1\u2026").arg(QFileInfo(copy_->source()).fileName()))
             ->setEnabled(false);
+    }
+    if (takeHidden()) {
+        connect(menu_->addAction(QStringLiteral("Show the take")), &QAction::triggered, this,
+                [this] { setTakeHidden(false); });
+    } else if (!shown_.isEmpty()) {
+        connect(menu_->addAction(QStringLiteral("Hide the take")), &QAction::triggered, this,
+                [this] { setTakeHidden(true); });
     }
     if (!shown_.isEmpty()) {
         const QString name = shown_;
@@ -395,6 +445,17 @@ void TakeSide::arrange() {
     const bool shown = !shown_.isEmpty();
     sides_->arrange(shown, layout_, lesson_ ? lesson_->displaySize() : QSize(),
                     shown && engine_ ? engine_->displaySize() : QSize());
+}
+
+// The takes button: at the take's corner, or at the lesson's while the take is hidden.
+void TakeSide::placeButton() {
+    QWidget* host = takeHidden() ? static_cast<QWidget*>(&lessonView_) : sides_->takeView();
+    if (button_->parentWidget() != host) {
+        button_->setParent(host);
+        button_->show();
+    }
+    const QSize hint = button_->sizeHint();
+    button_->setGeometry(host->width() - hint.width() - 6, 6, hint.width(), hint.height());
 }
 
 void TakeSide::paintFocus(QPainter& painter, const QRect& frameRect, bool take) const {
@@ -492,10 +553,9 @@ bool TakeSide::tapAt(qint64 stampMs) {
 }
 
 bool TakeSide::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == sides_->takeView() && event->type() == QEvent::Resize) {
-        const QSize hint = button_->sizeHint();
-        button_->setGeometry(sides_->takeView()->width() - hint.width() - 6, 6, hint.width(),
-                             hint.height());
+    if (event->type() == QEvent::Resize &&
+        (watched == sides_->takeView() || watched == &lessonView_)) {
+        placeButton();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -23,8 +23,9 @@ class QToolButton;
 // it through a TakePair on an engine of its own, made when the first take opens. A video is
 // copied in as a take on a thread of its own (TakeCopy), the view answering meanwhile. The
 // side with the focus (Tab) is outlined, and the mirror, the zoom, the one and the tapped
-// tempo act on it; V and H lay the two out, U chooses whose sound plays. What each take
-// was set to and the layout are remembered with the lesson. Takes are kept for
+// tempo act on it; V and H lay the two out, U chooses whose sound plays. The takes menu
+// hides the take without removing it, and shows it again. What each take was set to, the
+// layout and whether the take is hidden are remembered with the lesson. Takes are kept for
 // lessons of the library only: a file from outside it has none.
 namespace stepview::practice {
 
@@ -80,6 +81,10 @@ public:
     // Deletes the take; the newest of those left opens where it was on show.
     void removeTake(const QString& name);
 
+    // Hides the take on show without removing it, or shows the take hidden again.
+    void setTakeHidden(bool hidden);
+    bool takeHidden() const { return !hidden_.isEmpty(); }
+
     // The code of the lesson of the library on show; empty for none (a file from outside).
     QString lessonCode() const { return code_; }
     const QList<store::Take>& takes() const { return takes_; }
@@ -114,6 +119,7 @@ private:
     void timingChanged();
     void arrange();
     void fillMenu();
+    void placeButton();
     void copied(bool ok, const store::Take& take, const QString& error);
     void pass(const QString& notice);
     void paintFocus(QPainter& painter, const QRect& frameRect, bool take) const;
@@ -135,6 +141,7 @@ private:
     QString code_;
     QList<store::Take> takes_;
     QString shown_;
+    QString hidden_;                            // the take hidden, not on show; empty: none
     QMap<QString, store::TakePractice> looks_;  // the takes not on show, as remembered
     TakePair::Layout layout_ = TakePair::Layout::SideBySide;
     bool takeSound_ = false;

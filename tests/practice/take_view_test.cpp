@@ -1,5 +1,5 @@
 // The dancer's takes beside the lesson in the practice view: opened with O or a drop, copied
-// in on a thread of their own, laid out, focused, heard and remembered, on scripted
+// in on a thread of their own, laid out, focused, heard, hidden and remembered, on scripted
 // engines.
 #include <QDir>
 #include <QDragEnterEvent>
@@ -525,6 +525,72 @@ TEST_F(TakeViewTest, AViewClosedWhileATakeCopiesLeavesNoPartOfIt) {
         EXPECT_FALSE(file.fileName().startsWith('.')) << file.fileName().toStdString();
         EXPECT_EQ(file.size(), QFileInfo(video).size());
     }
+}
+
+// Hidden from the takes menu, the take leaves the lesson all the room and is not removed;
+// the menu moves to the lesson's corner to show it again, and a hidden take stays hidden
+// when the lesson opens again.
+TEST_F(TakeViewTest, ATakeHiddenFromTheMenuStaysAndShowsAgain) {
+    open(1);
+    openWithO(ownVideo("take.mp4"));
+    const QString take = takes().takeOnShow();
+    const auto choose = [this](const QString& text) {
+        QMenu* menu = takes().takesButton()->menu();
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions()) {
+            if (item->text() == text) return item->trigger(), true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(choose("Hide the take"));
+    EXPECT_TRUE(takes().takeHidden());
+    EXPECT_FALSE(takeView()->isVisible());
+    EXPECT_TRUE(takes().takeOnShow().isEmpty());
+    EXPECT_EQ(takeFiles("B-12"), QStringList{take});
+    EXPECT_EQ(takes().takesButton()->parentWidget(), lessonView());
+    EXPECT_TRUE(takes().takesButton()->isVisible());
+    EXPECT_EQ(lessonView()->size(), takes().picture()->size()) << "the lesson has all the room";
+    closeView();
+    EXPECT_TRUE(lessonOnDisk("B-12").value("takeHidden").toBool());
+    EXPECT_EQ(lessonOnDisk("B-12").value("take").toString(), take);
+
+    open(1);
+    EXPECT_TRUE(takes().takeHidden());
+    EXPECT_FALSE(takeView()->isVisible());
+    ASSERT_TRUE(choose("Show the take"));
+    EXPECT_FALSE(takes().takeHidden());
+    EXPECT_EQ(takes().takeOnShow(), take);
+    EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_EQ(takes().takesButton()->parentWidget(), takeView());
+    closeView();
+    EXPECT_FALSE(lessonOnDisk("B-12").value("takeHidden").toBool());
+}
+
+// With the take over the lesson, the lesson's notices show whole above it, not dimmed by it.
+TEST_F(TakeViewTest, OverTheLessonTheNoticesShowAboveTheTake) {
+    open(1);
+    engine->showFrame(0);
+    openWithO(ownVideo("take.mp4"));
+    press(Qt::Key_H);
+    ASSERT_EQ(takes().layout(), TakePair::Layout::Over);
+    lessonView()->notices()->pass("Over the take", 60000);
+    QCoreApplication::processEvents();
+    const QRect area = lessonView()->noticeArea();
+    const QRect box =
+        lessonView()
+            ->notices()
+            ->boxIn(area, practice::NoticeOverlay::fontFor(area, lessonView()->font()))
+            .translated(lessonView()->pos());
+    ASSERT_FALSE(box.isEmpty());
+    const QImage shot = takes().picture()->grab().toImage();
+    int white = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() >= 245 && c.green() >= 245 && c.blue() >= 245) ++white;
+        }
+    }
+    EXPECT_GT(white, 20) << "the notice's letters are white, not dimmed by the take";
 }
 
 }  // namespace
