@@ -469,6 +469,12 @@ void TakeSide::paintFocus(QPainter& painter, const QRect& frameRect, bool take) 
 
 // --- Keys ---
 
+// What a key of the take says while none shows.
+QString TakeSide::noTakeNotice() const {
+    return takeHidden() ? QStringLiteral("The take is hidden: Takes menu, Show the take")
+                        : QStringLiteral("Open a take first (O)");
+}
+
 bool TakeSide::act(Action action) {
     VideoView* view = sides_->takeView();
     switch (action) {
@@ -481,14 +487,14 @@ bool TakeSide::act(Action action) {
             const auto other =
                 action == Action::TakeStacked ? TakePair::Layout::Stacked : TakePair::Layout::Over;
             layout_ = layout_ == other ? TakePair::Layout::SideBySide : other;
-            if (shown_.isEmpty()) pass(QStringLiteral("Open a take first (O)"));
+            if (shown_.isEmpty()) pass(noTakeNotice());
             arrange();
             emit changed();
             return true;
         }
         case Action::TakeSound:
             if (shown_.isEmpty()) {
-                pass(QStringLiteral("Open a take first (O)"));
+                pass(noTakeNotice());
                 return true;
             }
             takeSound_ = !takeSound_;
@@ -499,7 +505,7 @@ bool TakeSide::act(Action action) {
             return true;
         case Action::SwitchSide:
             if (shown_.isEmpty()) {
-                pass(QStringLiteral("Open a take first (O)"));
+                pass(noTakeNotice());
                 return true;
             }
             focusTake_ = !focusTake_;

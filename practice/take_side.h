@@ -122,6 +122,7 @@ private:
     void placeButton();
     void copied(bool ok, const store::Take& take, const QString& error);
     void pass(const QString& notice);
+    QString noTakeNotice() const;
     void paintFocus(QPainter& painter, const QRect& frameRect, bool take) const;
 
     QWidget& window_;

@@ -13,7 +13,8 @@ for, and Return compares it as a take. Once it is copied in it shows beside the 
 at 0.5x while both play, after a seek and after steps, the count each side is on follows from
 the frame number read from the screen, and the two agree: the lesson's frame at t ms is on
 count ((t - 500) / 500) mod 8, the take's at u ms on count (u / 500) mod 8. Readings within a
-frame of a beat's edge are left out. Screenshots go to the artifacts folder.
+frame of a beat's edge (two while playing: the two pictures are read a moment apart) are left
+out. Screenshots go to the artifacts folder.
 
     take_test.py --programs DIR --tool FILE --drag-source PROGRAM --artifacts DIR
 """

@@ -550,6 +550,8 @@ TEST_F(TakeViewTest, ATakeHiddenFromTheMenuStaysAndShowsAgain) {
     EXPECT_EQ(takes().takesButton()->parentWidget(), lessonView());
     EXPECT_TRUE(takes().takesButton()->isVisible());
     EXPECT_EQ(lessonView()->size(), takes().picture()->size()) << "the lesson has all the room";
+    press(Qt::Key_U);
+    EXPECT_EQ(lessonView()->notice(), "The take is hidden: Takes menu, Show the take");
     closeView();
     EXPECT_TRUE(lessonOnDisk("B-12").value("takeHidden").toBool());
     EXPECT_EQ(lessonOnDisk("B-12").value("take").toString(), take);
