@@ -129,10 +129,11 @@ void FilePractice::addToLibrary() {
             outcome->madeLibrary = !library::removeEmptyLibrary(&kept);
         }
     });
-    connect(worker_, &QThread::finished, this, [this, index, code, outcome] {
+    connect(worker_, &QThread::finished, this, [this, index, path, code, outcome] {
         worker_->deleteLater();
         worker_ = nullptr;
-        finishAdd(index, code, *outcome);
+        // Other files dropped on the view meanwhile: the one added is no longer among them.
+        if (files_.path(index) == path) finishAdd(index, code, *outcome);
         emit addEnded();
     });
     worker_->start();

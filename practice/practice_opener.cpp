@@ -105,7 +105,8 @@ void PracticeOpener::closed() {
     if (memory_.waiting()) retrySave_.start();
     // The viewer follows the view: the lesson it was on when it closed is selected, so that
     // Ctrl+P opens it again.
-    const int row = window_ ? window_->lessonIndex() : -1;
+    // A view that went on to files dropped on it was on no lesson of the list.
+    const int row = window_ && !window_->practisesFiles() ? window_->lessonIndex() : -1;
     if (row >= 0 && row != viewer_.lessonList->listPosition()) {
         try {
             viewer_.lessonList->setListPosition(row);

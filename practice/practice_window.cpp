@@ -20,6 +20,7 @@
 #include "practice/routine_panel.h"
 #include "practice/sections_panel.h"
 #include "practice/take_side.h"
+#include "practice/video_drop.h"
 #include "practice/video_view.h"
 #include "store/library_paths.h"
 
@@ -56,6 +57,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
     connect(takes_.get(), &TakeSide::changed, this, &PracticeWindow::scheduleSave);
     connect(takes_.get(), &TakeSide::clicked, this, [this] { act(Action::PlayPause); });
     camera_ = std::make_unique<CameraSide>(*takes_, *video_, *bar_->cameraButton());
+    makeDrops();
     layout_ = new PictureBarLayout(
         this,
         PracticeSections::besidePicture(takes_->picture(), sectionsPanel_, routinePanel_, this),
@@ -141,6 +143,7 @@ PracticeWindow::PracticeWindow(QStringList codes, int index,
 
 PracticeWindow::~PracticeWindow() {
     camera_.reset();
+    drops_.reset();
     takes_.reset();
     delete fullScreen_;  // its watch on the application's events ends first
     sections_.reset();
@@ -166,7 +169,8 @@ void PracticeWindow::openLesson(int index, bool play) {
     index_ = index;
     if (outside_) {
         codes_[index] = outside_->key(index);
-        bar_->showAddToLibrary(outside_->lessonCode(index).isEmpty());
+        // The add is FilePractice's: a view opened on lessons has files dropped on it only.
+        bar_->showAddToLibrary(!ownFiles_ && outside_->lessonCode(index).isEmpty());
     }
     setWindowTitle(shownName() + QStringLiteral(" \u2013 Practice \u2013 StepView"));
 
@@ -266,33 +270,6 @@ store::LessonPractice PracticeWindow::practiceNow() const {
 
 void PracticeWindow::scheduleSave() {
     if (!saveTimer_.isActive()) saveTimer_.start(kSaveEveryMs);
-}
-
-QString PracticeWindow::shownName() const {
-    return outside_ && index_ >= 0 ? outside_->title(index_) : code();
-}
-
-void PracticeWindow::keptAsLesson(int index, const QString& lessonCode) {
-    if (!outside_ || index < 0 || index >= codes_.size()) return;
-    const bool onShow = index == index_;
-    // A library made by the add: the memory can be kept from now on.
-    if (!memory_.writable()) memory_.load();
-    const QString key = codes_[index];
-    if (!key.isEmpty()) {
-        if (onShow) memory_.remember(key, practiceNow());
-        memory_.moveEntry(key, lessonCode);
-    }
-    outside_->addedAs(index, lessonCode);
-    codes_[index] = lessonCode;
-    if (!onShow) {
-        memory_.save();
-        return;
-    }
-    bar_->showAddToLibrary(false);
-    setWindowTitle(shownName() + QStringLiteral(" \u2013 Practice \u2013 StepView"));
-    // The lesson's video is noted, as when a lesson is opened.
-    memory_.lesson(lessonCode);
-    saveNow();
 }
 
 void PracticeWindow::saveNow() {

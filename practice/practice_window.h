@@ -26,6 +26,7 @@ class TakeSide;
 class PracticeSections;
 class RoutinePanel;
 class SectionsPanel;
+class VideoDrop;
 class VideoView;
 class OutsideFiles;
 
@@ -54,6 +55,12 @@ public:
     // The file at index, from outside the library, has been added as the lesson of code:
     // what is remembered for it goes to the lesson.
     void keptAsLesson(int index, const QString& code);
+    // Practises video files from outside the library from now on, as if given on the command
+    // line: the first opens, Page Up / Page Down go through them. A view opened on files
+    // takes the new ones in their place.
+    void practiseFiles(const QStringList& paths);
+    // Whether the view plays files from outside the library rather than lessons of the list.
+    bool practisesFiles() const { return outside_ != nullptr; }
     int lessonIndex() const { return index_; }
     // The window's size and place on its screen when it opens: about 80 % of the screen's
     // free area, centred.
@@ -76,6 +83,8 @@ public:
     TakeSide* takes() const { return takes_.get(); }
     // The camera beside the lesson.
     CameraSide* camera() const { return camera_.get(); }
+    // What a video dropped on the view does.
+    VideoDrop* drops() const { return drops_.get(); }
     // The lesson's sections and the routines; null without a media layer.
     PracticeSections* sections() const { return sections_.get(); }
     // What is remembered for the lesson on show, as it stands now.
@@ -112,6 +121,8 @@ private:
     void changeSpeed(void (PracticeLoop::*change)());
     // What the sections and routines ask of the view.
     void makeSections();
+    // What a video dropped on the view does (practice_window_files.cpp).
+    void makeDrops();
     void applySection(const store::Section& section);
     bool openByCode(const QString& code);
     void refresh();
@@ -125,6 +136,7 @@ private:
 
     QStringList codes_;
     OutsideFiles* outside_;
+    std::unique_ptr<OutsideFiles> ownFiles_;  // files dropped on a view opened on lessons
     int index_ = -1;
     store::PracticeMemory& memory_;
     std::unique_ptr<player::MediaEngine> engine_;
@@ -134,6 +146,7 @@ private:
     std::unique_ptr<TakeSide> takes_;             // gone before the lesson's engine and counts
     std::unique_ptr<CameraSide> camera_;          // on the takes' side: gone before it
     std::unique_ptr<PracticeSections> sections_;
+    std::unique_ptr<VideoDrop> drops_;
     VideoView* video_;
     SectionsPanel* sectionsPanel_;
     RoutinePanel* routinePanel_;

@@ -34,11 +34,13 @@ bool looksLikeVideo(const QString& path) {
     return videoSuffixes().contains(QFileInfo(path).suffix().toLower());
 }
 
-QString droppedFile(const QMimeData* data) {
-    if (!data || !data->hasUrls()) return {};
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
-    return urls.first().toLocalFile();
+QStringList droppedVideos(const QMimeData* data) {
+    QStringList videos;
+    if (!data || !data->hasUrls()) return videos;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && looksLikeVideo(url.toLocalFile())) videos << url.toLocalFile();
+    }
+    return videos;
 }
 
 }  // namespace stepview::practice

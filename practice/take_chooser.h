@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,7 +21,7 @@ TakeChooser fileDialogChooser();
 // Whether a file's name reads as a video's (by its suffix, in any case).
 bool looksLikeVideo(const QString& path);
 
-// The one local file a drag carries, or an empty string (nothing, several, or no file).
-QString droppedFile(const QMimeData* data);
+// The local files a drag carries that read as videos, in their order.
+QStringList droppedVideos(const QMimeData* data);
 
 }  // namespace stepview::practice

@@ -1,8 +1,7 @@
 #include "practice/take_side.h"
 
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -13,12 +12,15 @@
 #include "practice/practice_counts.h"
 #include "practice/sides_view.h"
 #include "practice/video_view.h"
+#include "store/library_paths.h"
 
 namespace stepview::practice {
 
 namespace {
 
 const QColor kFocusColour(255, 200, 0);
+// The notice while a take copies stays until the copy's end replaces it.
+constexpr int kCopyingNoticeMs = 10 * 60 * 1000;
 
 QString layoutName(TakePair::Layout layout) {
     switch (layout) {
@@ -56,7 +58,9 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
       lessonView_(lessonView),
       sides_(new SidesView(&window, &lessonView)),
       makeEngine_(std::move(makeEngine)),
-      chooser_(fileDialogChooser()) {
+      chooser_(fileDialogChooser()),
+      copy_(new TakeCopy(TakeCopy::storeCopier(), this)) {
+    connect(copy_, &TakeCopy::finished, this, &TakeSide::copied);
     VideoView* view = sides_->takeView();
     button_ = new QToolButton(view);
     button_->setText(QStringLiteral("Takes \u25be"));
@@ -66,6 +70,7 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
     button_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &TakeSide::fillMenu);
     view->installEventFilter(this);
+    lessonView_.installEventFilter(this);
 
     connect(view, &VideoView::clicked, this, &TakeSide::clicked);
     connect(view, &VideoView::zoomChanged, this, &TakeSide::changed);
@@ -86,16 +91,26 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
             painter.drawText(box, Qt::AlignCenter, note);
         }
         paintFocus(painter, frameRect, true);
+        // Over the lesson, the take would dim the lesson's notices beneath it: they show
+        // again over the take, whole.
+        if (layout_ == TakePair::Layout::Over) {
+            VideoView* take = sides_->takeView();
+            painter.setOpacity(1.0);
+            const QPoint offset = lessonView_.mapToGlobal(QPoint()) - take->mapToGlobal(QPoint());
+            lessonView_.notices()->paint(painter, lessonView_.noticeArea().translated(offset));
+        }
     });
+    connect(lessonView_.notices(), &NoticeOverlay::changed, sides_->takeView(),
+            qOverload<>(&QWidget::update));
     lessonView_.addOverlay([this](QPainter& painter, const QRect& frameRect) {
         paintFocus(painter, frameRect, false);
     });
-
-    window_.setAcceptDrops(true);
-    window_.installEventFilter(this);
 }
 
 TakeSide::~TakeSide() {
+    // A copy under way stops, or ends, before anything it would show goes.
+    delete copy_;
+    copy_ = nullptr;
     counts_.reset();
     pair_.reset();
     if (engine_) {
@@ -126,7 +141,9 @@ void TakeSide::pass(const QString& notice) {
 
 void TakeSide::openLesson(const QString& code, const store::LessonPractice& remembered) {
     closeTake();
-    code_ = code;
+    hidden_.clear();
+    // A file from outside the library is kept by its content, which names no takes folder.
+    code_ = store::isSafeCode(code) ? code : QString();
     looks_ = remembered.takes;
     layout_ = layoutNamed(remembered.takeLayout);
     takeSound_ = remembered.takeSound;
@@ -139,14 +156,19 @@ void TakeSide::openLesson(const QString& code, const store::LessonPractice& reme
     if (name.isEmpty() && !takes_.isEmpty()) name = takes_.first().name;
     if (camera_) {
         beforeCamera_ = name;
+    } else if (!name.isEmpty() && remembered.takeHidden) {
+        hidden_ = name;
     } else if (!name.isEmpty()) {
         show(name);
     }
+    placeButton();
     arrange();
 }
 
 void TakeSide::leaveLesson() {
     closeTake();
+    hidden_.clear();
+    placeButton();
     arrange();
 }
 
@@ -174,7 +196,8 @@ void TakeSide::remember(store::LessonPractice& practice) const {
         it = kept ? std::next(it) : practice.takes.erase(it);
     }
     if (!shown_.isEmpty()) practice.takes.insert(shown_, lookNow());
-    practice.take = shown_;
+    practice.take = shown_.isEmpty() ? hidden_ : shown_;
+    practice.takeHidden = takeHidden();
     practice.takeLayout = layoutName(layout_);
     practice.takeSound = takeSound_;
 }
@@ -214,6 +237,10 @@ void TakeSide::show(const QString& name) {
     if (take == takes_.end() || !makeEngine()) return;
     closeTake();
     shown_ = name;
+    if (!hidden_.isEmpty()) {
+        hidden_.clear();
+        placeButton();
+    }
     const store::TakePractice look = looks_.value(name);
     VideoView* view = sides_->takeView();
     view->setNotice(QString());
@@ -243,23 +270,67 @@ void TakeSide::closeTake() {
     sides_->takeView()->setNotice(QString());
 }
 
+void TakeSide::setCopier(TakeCopy::Copier copier) {
+    if (copy_->running()) return;
+    delete copy_;
+    copy_ = new TakeCopy(std::move(copier), this);
+    connect(copy_, &TakeCopy::finished, this, &TakeSide::copied);
+}
+
 bool TakeSide::addTake(const QString& path) {
-    if (code_.isEmpty()) return false;
+    const QString file = QFileInfo(path).fileName();
+    if (code_.isEmpty()) {
+        pass(QStringLiteral("Takes are kept with lessons of the library: add the file first"));
+        return false;
+    }
     if (!lesson_) {
         pass(QStringLiteral("Cannot open a take: the lesson cannot play"));
         return false;
     }
-    store::Take take;
-    QString error;
-    if (!store::addTake(code_, path, &take, &error)) {
-        pass(QStringLiteral("Cannot add %1 as a take: %2").arg(QFileInfo(path).fileName(), error));
+    if (copy_->running()) {
+        pass(QStringLiteral("Still copying %1: one take at a time")
+                 .arg(QFileInfo(copy_->source()).fileName()));
         return false;
     }
-    takes_ = store::listTakes(code_);
-    show(take.name);
-    pass(QStringLiteral("%1 added as a take").arg(QFileInfo(path).fileName()));
-    emit changed();
+    copy_->start(code_, path);
+    // It stays until the copy ends, which says how it went.
+    lessonView_.notices()->pass(QStringLiteral("Copying take %1\u2026").arg(file),
+                                kCopyingNoticeMs);
     return true;
+}
+
+void TakeSide::copied(bool ok, const store::Take& take, const QString& error) {
+    const QString file = QFileInfo(copy_->source()).fileName();
+    if (!ok) {
+        pass(QStringLiteral("Cannot add %1 as a take: %2").arg(file, error));
+    } else if (copy_->code() != code_) {
+        // Another lesson is on show by now: the take waits with its own.
+        pass(QStringLiteral("%1 added as a take of %2").arg(file, copy_->code()));
+    } else {
+        takes_ = store::listTakes(code_);
+        show(take.name);
+        pass(QStringLiteral("%1 added as a take").arg(file));
+        emit changed();
+    }
+    emit copyEnded();
+}
+
+void TakeSide::setTakeHidden(bool hidden) {
+    if (hidden == takeHidden()) return;
+    if (hidden) {
+        if (shown_.isEmpty()) return;
+        const QString name = shown_;
+        closeTake();
+        hidden_ = name;
+        pass(QStringLiteral("Take hidden (Takes menu: Show the take)"));
+    } else {
+        const QString name = hidden_;
+        hidden_.clear();
+        show(name);
+    }
+    placeButton();
+    arrange();
+    emit changed();
 }
 
 void TakeSide::chooseTake(const QString& name) {
@@ -269,6 +340,7 @@ void TakeSide::chooseTake(const QString& name) {
 }
 
 void TakeSide::removeTake(const QString& name) {
+    if (name == hidden_) hidden_.clear();
     const bool wasShown = name == shown_;
     // The file is let go before it is deleted.
     if (wasShown) closeTake();
@@ -322,11 +394,24 @@ void TakeSide::fillMenu() {
     for (const store::Take& take : takes_) {
         QAction* item = menu_->addAction(takeLabel(take));
         item->setCheckable(true);
-        item->setChecked(take.name == shown_);
+        item->setChecked(take.name == shown_ || take.name == hidden_);
         const QString name = take.name;
         connect(item, &QAction::triggered, this, [this, name] { chooseTake(name); });
     }
     menu_->addSeparator();
+    if (copy_->running()) {
+        menu_
+            ->addAction(
+                QStringLiteral("Copying %1\u2026").arg(QFileInfo(copy_->source()).fileName()))
+            ->setEnabled(false);
+    }
+    if (takeHidden()) {
+        connect(menu_->addAction(QStringLiteral("Show the take")), &QAction::triggered, this,
+                [this] { setTakeHidden(false); });
+    } else if (!shown_.isEmpty()) {
+        connect(menu_->addAction(QStringLiteral("Hide the take")), &QAction::triggered, this,
+                [this] { setTakeHidden(true); });
+    }
     if (!shown_.isEmpty()) {
         const QString name = shown_;
         connect(menu_->addAction(QStringLiteral("Remove this take")), &QAction::triggered, this,
@@ -417,6 +502,17 @@ void TakeSide::arrange() {
                                        : QSize());
 }
 
+// The takes button: at the take's corner, or at the lesson's while the take is hidden.
+void TakeSide::placeButton() {
+    QWidget* host = takeHidden() ? static_cast<QWidget*>(&lessonView_) : sides_->takeView();
+    if (button_->parentWidget() != host) {
+        button_->setParent(host);
+        button_->show();
+    }
+    const QSize hint = button_->sizeHint();
+    button_->setGeometry(host->width() - hint.width() - 6, 6, hint.width(), hint.height());
+}
+
 void TakeSide::paintFocus(QPainter& painter, const QRect& frameRect, bool take) const {
     if (shown_.isEmpty() || takeFocused() != take) return;
     QWidget* view = take ? static_cast<QWidget*>(sides_->takeView()) : &lessonView_;
@@ -427,6 +523,12 @@ void TakeSide::paintFocus(QPainter& painter, const QRect& frameRect, bool take) 
 }
 
 // --- Keys ---
+
+// What a key of the take says while none shows.
+QString TakeSide::noTakeNotice() const {
+    return takeHidden() ? QStringLiteral("The take is hidden: Takes menu, Show the take")
+                        : QStringLiteral("Open a take first (O)");
+}
 
 bool TakeSide::act(Action action) {
     VideoView* view = sides_->takeView();
@@ -440,14 +542,14 @@ bool TakeSide::act(Action action) {
             const auto other =
                 action == Action::TakeStacked ? TakePair::Layout::Stacked : TakePair::Layout::Over;
             layout_ = layout_ == other ? TakePair::Layout::SideBySide : other;
-            if (shown_.isEmpty() && !camera_) pass(QStringLiteral("Open a take first (O)"));
+            if (shown_.isEmpty() && !camera_) pass(noTakeNotice());
             arrange();
             emit changed();
             return true;
         }
         case Action::TakeSound:
             if (shown_.isEmpty()) {
-                pass(QStringLiteral("Open a take first (O)"));
+                pass(noTakeNotice());
                 return true;
             }
             takeSound_ = !takeSound_;
@@ -458,7 +560,7 @@ bool TakeSide::act(Action action) {
             return true;
         case Action::SwitchSide:
             if (shown_.isEmpty()) {
-                pass(QStringLiteral("Open a take first (O)"));
+                pass(noTakeNotice());
                 return true;
             }
             focusTake_ = !focusTake_;
@@ -512,28 +614,9 @@ bool TakeSide::tapAt(qint64 stampMs) {
 }
 
 bool TakeSide::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == sides_->takeView() && event->type() == QEvent::Resize) {
-        const QSize hint = button_->sizeHint();
-        button_->setGeometry(sides_->takeView()->width() - hint.width() - 6, 6, hint.width(),
-                             hint.height());
-    } else if (watched == &window_) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (looksLikeVideo(droppedFile(drag->mimeData()))) {
-                drag->acceptProposedAction();
-            } else {
-                drag->ignore();
-            }
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QString path = droppedFile(drop->mimeData());
-            if (!looksLikeVideo(path)) return false;
-            drop->acceptProposedAction();
-            addTake(path);
-            return true;
-        }
+    if (event->type() == QEvent::Resize &&
+        (watched == sides_->takeView() || watched == &lessonView_)) {
+        placeButton();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -160,6 +160,7 @@ LessonPractice practiceFromJson(const QJsonObject& entry) {
     const QString layout = entry.value(QStringLiteral("takeLayout")).toString();
     if (isLayout(layout)) p.takeLayout = layout;
     p.takeSound = readBool(entry, QStringLiteral("takeSound"), false);
+    p.takeHidden = readBool(entry, QStringLiteral("takeHidden"), false);
     return p;
 }
 
@@ -188,6 +189,7 @@ QJsonObject practiceToJson(const LessonPractice& p, QJsonObject entry) {
     entry.insert(QStringLiteral("takes"), takes);
     entry.insert(QStringLiteral("takeLayout"), p.takeLayout);
     entry.insert(QStringLiteral("takeSound"), p.takeSound);
+    entry.insert(QStringLiteral("takeHidden"), p.takeHidden);
     return entry;
 }
 

@@ -65,11 +65,13 @@ struct LessonPractice {
     double zoomY = 0.5;
     // The takes: the one on show beside the lesson (its name in the lesson's takes folder;
     // empty: none), each take's own settings by its name, how the two are laid out ("side",
-    // "stacked" or "over") and whether the take's sound plays rather than the lesson's.
+    // "stacked" or "over"), whether the take's sound plays rather than the lesson's, and
+    // whether the take is hidden (take then names the one that shows again).
     QString take{};
     QMap<QString, TakePractice> takes{};
     QString takeLayout = QStringLiteral("side");
     bool takeSound = false;
+    bool takeHidden = false;
 
     bool operator==(const LessonPractice&) const = default;
 };

@@ -1,14 +1,17 @@
 // The practice view on video files from outside the library (stepview FILE...).
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "library/index_image.h"
 #include "practice/file_practice.h"
 #include "practice/notice_overlay.h"
+#include "practice/video_drop.h"
 #include "store/content_key.h"
 #include "tests/practice/practice_window_fixture.h"
 #include "tests/support/stand_in_checks.h"
@@ -103,6 +106,40 @@ TEST_F(FilePracticeTest, AFileIsShownByItsNameAndRememberedByWhatItHolds) {
     writeOutside("Suzie Q (slow).mp4", "video three");
     openFiles({first});
     EXPECT_DOUBLE_EQ(view->loop().speed(), 1.0);
+}
+
+// Videos dropped on a view on files open there at once, in place of the files it had: there
+// is no lesson to compare them with, so nothing is asked; the speed set for a file stays its.
+TEST_F(FilePracticeTest, VideosDroppedOnAViewOnFilesOpenThereWithoutAQuestion) {
+    const QString first = writeOutside("first.mp4", "video one");
+    const QString dropped = writeOutside("dropped.mov", "video dropped");
+    const QString next = writeOutside("next.mkv", "video next");
+    openFiles({first});
+    press(Qt::Key_BracketLeft);
+    bool asked = false;
+    view->drops()->setQuestion([&](QWidget*, const QStringList&, const QString&) {
+        asked = true;
+        return practice::DropChoice::Cancel;
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(next)});
+    QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(view->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(engine->source(), QUrl::fromLocalFile(dropped));
+    EXPECT_TRUE(view->windowTitle().startsWith("dropped.mov")) << view->windowTitle().toStdString();
+    EXPECT_TRUE(view->controlBar()->addToLibraryButton()->isVisible());
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(engine->source(), QUrl::fromLocalFile(next));
+    closeView();
+    openFiles({first});
+    EXPECT_DOUBLE_EQ(view->loop().speed(), 0.95);
 }
 
 // "Add to library" on a drive root with no library yet: the library is made, the file goes

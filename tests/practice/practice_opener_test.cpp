@@ -114,6 +114,28 @@ TEST_P(PracticeOpenerTest, APlayOfTheViewerEndsBeforeTheViewOpens) {
     ASSERT_NE(practiceView(), nullptr);
 }
 
+// A view that went on to video files (dropped on it, "Practise this video") was on no
+// lesson of the list when it closed: the viewer's selection stays where it was.
+TEST_P(PracticeOpenerTest, AViewGoneOnToFilesLeavesTheViewersSelection) {
+    openViewer();
+    QTest::keyClick(viewer->lessonList, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(practiceView(), nullptr);
+    const QString outside = drive.filePath("clip.mp4");
+    QFile clip(outside);
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write("a clip");
+    clip.close();
+    practiceView()->practiseFiles({outside});
+    EXPECT_TRUE(practiceView()->practisesFiles());
+    EXPECT_EQ(engine->source().toLocalFile(), outside);
+    EXPECT_EQ(practiceView()->lessonIndex(), 0);
+    QTest::keyClick(practiceView(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(viewer->lessonList->listPosition(), 1);
+    EXPECT_EQ(shownCode(), QStringLiteral("B-12"));
+    EXPECT_EQ(selectionEvents(), QList<int>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, PracticeOpenerTest,
                          ::testing::Values(Build::Screen1024, Build::Screen1280), buildName);
 

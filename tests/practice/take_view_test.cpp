@@ -1,13 +1,19 @@
-// The dancer's takes beside the lesson in the practice view: opened with O or a drop, laid
-// out, focused, heard and remembered, on scripted engines.
+// The dancer's takes beside the lesson in the practice view: opened with O or a drop, copied
+// in on a thread of their own, laid out, focused, heard, hidden and remembered, on scripted
+// engines.
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSemaphore>
 #include <QToolButton>
 
+#include <atomic>
+
+#include "practice/outside_files.h"
 #include "practice/take_side.h"
+#include "practice/video_drop.h"
 
 #include "tests/practice/practice_window_fixture.h"
 
@@ -24,15 +30,62 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("a take, not decoded");
+        file.write("a take, not decoded: " + name.toUtf8());
         return path;
     }
 
-    // Opens the video at path with O, as the file dialog would give it.
+    // Opens the video at path with O, as the file dialog would give it, and lets the copy
+    // run to its end.
     void openWithO(const QString& path) {
+        startWithO(path);
+        waitForCopy();
+    }
+    void startWithO(const QString& path) {
         view->takes()->setChooser([path](QWidget*) { return path; });
         press(Qt::Key_O);
     }
+    void waitForCopy() { QTRY_VERIFY_WITH_TIMEOUT(!takes().copying(), 20000); }
+
+    // Drops the files on the view as a file manager would; the drop is answered once the
+    // drag has ended.
+    void drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        const QPoint middle = view->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dropped);
+        QCoreApplication::processEvents();
+    }
+
+    // A copier that holds until released (or told to stop), then copies as the store does.
+    struct HeldCopier {
+        QSemaphore release;
+        std::atomic<bool> stopped{false};
+        QString error;  // set: the copy fails with it
+
+        practice::TakeCopy::Copier copier() {
+            return [this](const QString& code, const QString& source, store::Take* take,
+                          QString* failure, const store::KeepGoing& keepGoing) {
+                while (!release.tryAcquire(1, 20)) {
+                    if (!keepGoing()) {
+                        stopped = true;
+                        *failure = "stopped";
+                        return false;
+                    }
+                }
+                if (!error.isEmpty()) {
+                    *failure = error;
+                    return false;
+                }
+                return store::addTake(code, source, take, failure, keepGoing);
+            };
+        }
+    };
 
     practice::TakeSide& takes() { return *view->takes(); }
     practice::VideoView* lessonView() { return view->videoView(); }
@@ -96,29 +149,67 @@ TEST_F(TakeViewTest, AFileThatCannotBeCopiedIsNamedInANoticeAndNothingOpens) {
     }
 }
 
-TEST_F(TakeViewTest, AVideoDroppedOnTheViewOpensAsATakeAndOtherFilesAreRefused) {
+// Over a lesson of the library, the dancer is asked what a dropped video is for: each answer
+// does what it says, and nothing else.
+TEST_F(TakeViewTest, AVideoDroppedOnALessonAsksWhetherToPractiseOrCompareIt) {
     open(1);
-    const auto dragged = [](const QString& path) {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(path)});
-        return data;
-    };
-    const QPoint middle = view->rect().center();
     {
-        std::unique_ptr<QMimeData> notes(dragged(ownVideo("notes.txt")));
-        QDragEnterEvent enter(middle, Qt::CopyAction, notes.get(), Qt::LeftButton, Qt::NoModifier);
+        QMimeData notes;
+        notes.setUrls({QUrl::fromLocalFile(ownVideo("notes.txt"))});
+        QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &notes, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(view, &enter);
-        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_FALSE(enter.isAccepted()) << "not a video";
     }
-    std::unique_ptr<QMimeData> video(dragged(ownVideo("Bachata Take.MOV")));
-    QDragEnterEvent enter(middle, Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(middle), Qt::CopyAction, video.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &drop);
+    const QString first = ownVideo("Bachata Take.MOV");
+    const QString second = ownVideo("second.mp4");
+    const QString lessonSource = engine->source().toLocalFile();
+    QStringList askedAbout;
+    QString askedLesson;
+    practice::DropChoice answer = practice::DropChoice::Cancel;
+    view->drops()->setQuestion([&](QWidget*, const QStringList& videos, const QString& lesson) {
+        askedAbout = videos;
+        askedLesson = lesson;
+        return answer;
+    });
+
+    // Cancel: the lesson stays, no take.
+    drop({first});
+    EXPECT_EQ(askedAbout, QStringList{first});
+    EXPECT_EQ(askedLesson, "B-12");
+    EXPECT_EQ(engine->source().toLocalFile(), lessonSource);
+    EXPECT_TRUE(takes().takes().isEmpty());
+    EXPECT_FALSE(view->practisesFiles());
+
+    // Compare: the first video dropped is copied in as a take of the lesson.
+    answer = practice::DropChoice::Compare;
+    drop({first});
+    waitForCopy();
     ASSERT_EQ(takes().takes().size(), 1);
     EXPECT_FALSE(takes().takeOnShow().isEmpty());
     EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_EQ(engine->source().toLocalFile(), lessonSource);
+
+    // Practise: the videos play in the view as files from outside the library, one after the
+    // other with Page Down; from then on a drop opens there without asking.
+    answer = practice::DropChoice::Practise;
+    drop({first, second});
+    EXPECT_TRUE(view->practisesFiles());
+    EXPECT_EQ(engine->source().toLocalFile(), first);
+    EXPECT_TRUE(view->windowTitle().startsWith("Bachata Take.MOV"))
+        << view->windowTitle().toStdString();
+    EXPECT_TRUE(takes().takeOnShow().isEmpty()) << "a file from outside has no takes";
+    EXPECT_TRUE(takes().lessonCode().isEmpty());
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(engine->source().toLocalFile(), second);
+    EXPECT_EQ(view->practiceNow().take, QString());
+
+    askedAbout.clear();
+    const QString third = ownVideo("third.webm");
+    drop({third});
+    EXPECT_TRUE(askedAbout.isEmpty()) << "nothing to compare with: no question";
+    EXPECT_EQ(engine->source().toLocalFile(), third);
+    EXPECT_EQ(takeFiles("B-12").size(), 1);
 }
 
 TEST_F(TakeViewTest, TheNewestTakeOpensTheOthersAreListedChosenAndRemoved) {
@@ -358,6 +449,150 @@ TEST_F(TakeViewTest, TheTakesLooksTheLayoutAndTheSoundAreRememberedWithTheLesson
     EXPECT_EQ(view->practiceNow().takes.value(older).one, 200);
     EXPECT_FALSE(view->mirrored());
     EXPECT_FALSE(takes().takeFocused()) << "a lesson opens with the focus on it";
+}
+
+// The copy runs on a thread of its own: the view answers keys meanwhile, says what it copies,
+// and opens the take once it is in; a copy that fails names the file.
+TEST_F(TakeViewTest, ATakeIsCopiedWhileTheViewGoesOnAnswering) {
+    open(1);
+    HeldCopier held;
+    takes().setCopier(held.copier());
+    startWithO(ownVideo("salsa.mp4"));
+    EXPECT_TRUE(takes().copying());
+    EXPECT_EQ(lessonView()->notice(), QString::fromUtf8("Copying take salsa.mp4…"));
+    press(Qt::Key_M);
+    EXPECT_TRUE(view->mirrored()) << "keys work while the take copies";
+    EXPECT_TRUE(takes().takes().isEmpty());
+    EXPECT_TRUE(takes().takeOnShow().isEmpty());
+    QMenu* menu = takes().takesButton()->menu();
+    emit menu->aboutToShow();
+    QStringList items;
+    for (QAction* item : menu->actions()) items << item->text();
+    EXPECT_TRUE(items.contains(QString::fromUtf8("Copying salsa.mp4…")))
+        << items.join(", ").toStdString();
+
+    // One copy at a time.
+    startWithO(ownVideo("other.mp4"));
+    EXPECT_TRUE(lessonView()->notice().startsWith("Still copying salsa.mp4"));
+
+    held.release.release();
+    waitForCopy();
+    ASSERT_EQ(takes().takes().size(), 1);
+    EXPECT_EQ(takes().takeOnShow(), takes().takes().first().name);
+    EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_EQ(lessonView()->notice(), "salsa.mp4 added as a take");
+
+    // Another lesson on show by the time the copy ends: the take waits with its own.
+    startWithO(ownVideo("later.mp4"));
+    press(Qt::Key_PageDown);
+    held.release.release();
+    waitForCopy();
+    EXPECT_EQ(lessonView()->notice(), "later.mp4 added as a take of B-12");
+    EXPECT_TRUE(takes().takes().isEmpty()) << "C-3 has no takes";
+    EXPECT_EQ(takeFiles("B-12").size(), 2);
+
+    held.error = drive.filePath("cvglim/takes/C-3") + ": disk full";
+    startWithO(ownVideo("full.mp4"));
+    held.release.release();
+    waitForCopy();
+    EXPECT_TRUE(lessonView()->notice().startsWith("Cannot add full.mp4 as a take:"))
+        << lessonView()->notice().toStdString();
+    EXPECT_TRUE(takeFiles("C-3").isEmpty());
+}
+
+// A view closed while a take copies: the copy is told to stop and waited for, and the takes
+// folder holds the whole take or nothing, never part of one.
+TEST_F(TakeViewTest, AViewClosedWhileATakeCopiesLeavesNoPartOfIt) {
+    open(1);
+    HeldCopier held;
+    takes().setCopier(held.copier());
+    startWithO(ownVideo("held.mp4"));
+    closeView();
+    EXPECT_TRUE(held.stopped);
+    EXPECT_TRUE(QDir(drive.filePath("cvglim/takes/B-12"))
+                    .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                    .isEmpty());
+
+    // The store's own copy, closed at once: done or undone, whole.
+    open(1);
+    const QString video = ownVideo("quick.mp4");
+    startWithO(video);
+    closeView();
+    const QFileInfoList left = QDir(drive.filePath("cvglim/takes/B-12"))
+                                   .entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_LE(left.size(), 1);
+    for (const QFileInfo& file : left) {
+        EXPECT_FALSE(file.fileName().startsWith('.')) << file.fileName().toStdString();
+        EXPECT_EQ(file.size(), QFileInfo(video).size());
+    }
+}
+
+// Hidden from the takes menu, the take leaves the lesson all the room and is not removed;
+// the menu moves to the lesson's corner to show it again, and a hidden take stays hidden
+// when the lesson opens again.
+TEST_F(TakeViewTest, ATakeHiddenFromTheMenuStaysAndShowsAgain) {
+    open(1);
+    openWithO(ownVideo("take.mp4"));
+    const QString take = takes().takeOnShow();
+    const auto choose = [this](const QString& text) {
+        QMenu* menu = takes().takesButton()->menu();
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions()) {
+            if (item->text() == text) return item->trigger(), true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(choose("Hide the take"));
+    EXPECT_TRUE(takes().takeHidden());
+    EXPECT_FALSE(takeView()->isVisible());
+    EXPECT_TRUE(takes().takeOnShow().isEmpty());
+    EXPECT_EQ(takeFiles("B-12"), QStringList{take});
+    EXPECT_EQ(takes().takesButton()->parentWidget(), lessonView());
+    EXPECT_TRUE(takes().takesButton()->isVisible());
+    EXPECT_EQ(lessonView()->size(), takes().picture()->size()) << "the lesson has all the room";
+    press(Qt::Key_U);
+    EXPECT_EQ(lessonView()->notice(), "The take is hidden: Takes menu, Show the take");
+    closeView();
+    EXPECT_TRUE(lessonOnDisk("B-12").value("takeHidden").toBool());
+    EXPECT_EQ(lessonOnDisk("B-12").value("take").toString(), take);
+
+    open(1);
+    EXPECT_TRUE(takes().takeHidden());
+    EXPECT_FALSE(takeView()->isVisible());
+    ASSERT_TRUE(choose("Show the take"));
+    EXPECT_FALSE(takes().takeHidden());
+    EXPECT_EQ(takes().takeOnShow(), take);
+    EXPECT_TRUE(takeView()->isVisible());
+    EXPECT_EQ(takes().takesButton()->parentWidget(), takeView());
+    closeView();
+    EXPECT_FALSE(lessonOnDisk("B-12").value("takeHidden").toBool());
+}
+
+// With the take over the lesson, the lesson's notices show whole above it, not dimmed by it.
+TEST_F(TakeViewTest, OverTheLessonTheNoticesShowAboveTheTake) {
+    open(1);
+    engine->showFrame(0);
+    openWithO(ownVideo("take.mp4"));
+    press(Qt::Key_H);
+    ASSERT_EQ(takes().layout(), TakePair::Layout::Over);
+    lessonView()->notices()->pass("Over the take", 60000);
+    QCoreApplication::processEvents();
+    const QRect area = lessonView()->noticeArea();
+    const QRect box =
+        lessonView()
+            ->notices()
+            ->boxIn(area, practice::NoticeOverlay::fontFor(area, lessonView()->font()))
+            .translated(lessonView()->pos());
+    ASSERT_FALSE(box.isEmpty());
+    const QImage shot = takes().picture()->grab().toImage();
+    int white = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() >= 245 && c.green() >= 245 && c.blue() >= 245) ++white;
+        }
+    }
+    EXPECT_GT(white, 20) << "the notice's letters are white, not dimmed by the take";
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ protected:
         p.takes.insert("20261201-090000-000.mov", {.one = 480});
         p.takeLayout = "over";
         p.takeSound = true;
+        p.takeHidden = true;
         return p;
     }
 
@@ -162,7 +163,8 @@ TEST_F(PracticeMemoryTest, FieldsOutOfRangeOrOfTheWrongTypeTakeTheirDefaults) {
         {R"({"a": -5, "b": 1e20, "position": -1, "loops": -2})", {}},
         {R"({"a": 3000, "b": 1000})", {.a = 3000}},
         {R"({"a": 1000, "b": 3000})", {.a = 1000, .b = 3000}},
-        {R"({"takeLayout": "diagonal", "takeSound": 1, "take": 7, "takes": [1]})", {}},
+        {R"({"takeLayout": "diagonal", "takeSound": 1, "take": 7, "takes": [1], "takeHidden": 1})",
+         {}},
         {R"({"takeLayout": "stacked"})", {.takeLayout = "stacked"}},
         {R"({"takes": {"t.mp4": {"one": -3, "bpm": 900, "zoom": 9, "mirror": "no"},
                        "u.mp4": 5}})",
