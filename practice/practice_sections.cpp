@@ -130,9 +130,17 @@ void PracticeSections::lessonOpened(const QString& code) {
     showProgress();
 }
 
+bool PracticeSections::frameShown(qint64 frameMs) {
+    if (!runner_.frameShown(frameMs)) return false;
+    // The next repeat's count shows during the gap before it too.
+    showProgress();
+    return true;
+}
+
 bool PracticeSections::fileEnded() {
     if (!runner_.running()) return false;
     runner_.fileEnded();
+    showProgress();
     return true;
 }
 
@@ -144,6 +152,16 @@ void PracticeSections::stopPlaying() {
 
 bool PracticeSections::act(Action action) {
     switch (action) {
+        case Action::PlayPause:
+            if (!runner_.running()) return false;
+            togglePause();
+            return true;
+        case Action::PreviousLesson:
+        case Action::NextLesson:
+            if (!routine_.running()) return false;
+            routine_.skip(action == Action::NextLesson ? 1 : -1);
+            showProgress();
+            return true;
         case Action::SaveSection:
             saveNew();
             return true;
@@ -356,13 +374,16 @@ void PracticeSections::runRoutine() {
     showProgress();
 }
 
+// The section's own pause: the window's would leave the runner's gap to start the repeat
+// again, and a count-in to start the play.
 void PracticeSections::togglePause() {
-    routine_.paused() ? routine_.resume() : routine_.pause();
-    showProgress();
-}
-
-void PracticeSections::skipStep(int direction) {
-    routine_.skip(direction);
+    const bool resume = runner_.paused();
+    if (!resume && view_.hold) view_.hold();
+    if (routine_.running()) {
+        resume ? routine_.resume() : routine_.pause();
+    } else {
+        resume ? runner_.resume() : runner_.pause();
+    }
     showProgress();
 }
 

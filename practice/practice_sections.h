@@ -40,6 +40,8 @@ public:
         std::function<BeatGrid()> grid;
         // Plays from fromMs, counted in where the count-in is on.
         std::function<void(qint64 fromMs)> play;
+        // The play is held: a count-in under way is called off.
+        std::function<void()> hold;
         std::function<void(const QString& text)> notice;
         // A file to export to (save) or import from; empty: cancelled.
         std::function<QString(bool save)> askFile;
@@ -59,17 +61,17 @@ public:
     // The window opened a lesson: its sections show. One opened by hand ends what played.
     void lessonOpened(const QString& code);
     // A frame came: true when it lies past the section playing, not to be shown.
-    bool frameShown(qint64 frameMs) { return runner_.frameShown(frameMs); }
+    bool frameShown(qint64 frameMs);
     // The file ended: true when a section took it as its repeat's end.
     bool fileEnded();
     // The dancer took the play over (a seek, a mark): the sections stop running.
     void stopPlaying();
 
-    // Carries out one of the sections' and routines' actions; false for any other.
+    // Carries out one of the sections' and routines' actions; false for any other. While a
+    // section or a routine plays, Space pauses and resumes it (a gap or count-in under way is
+    // held at A), and while a routine runs, Page Up / Page Down skip its steps.
     bool act(Action action);
     bool routineRunning() const { return routine_.running(); }
-    void togglePause();
-    void skipStep(int direction);
 
     const LessonSections& sections() const { return sections_; }
     SectionRunner& runner() { return runner_; }
@@ -106,6 +108,7 @@ private:
     void addStep();
     void moveStep(int from, int to);
     void runRoutine();
+    void togglePause();
     void exportRoutine();
     void importFile();
     void showProgress();

@@ -105,6 +105,50 @@ TEST_F(PracticeSectionsViewTest, ASectionSavedFromTheLoopIsNamedInPlaceAndPlaysI
     EXPECT_EQ(sections()->sections().sections().size(), 2);
 }
 
+// Space in the gap between a section's repeats holds the repeat at A, as it holds a loop's
+// gap; the next Space plays it, once: the gap called off starts nothing later. A count-in
+// before a repeat is held alike.
+TEST_F(PracticeSectionsViewTest, SpaceInASectionsGapOrCountInHoldsTheRepeatThenPlaysItOnce) {
+    open(1);
+    press(Qt::Key_G);  // a gap of 1 s between repeats
+    saveSection(1000, 3000, "Turn");
+    emit sectionsPanel()->chosen(0);
+    playPast(3000);
+    ASSERT_EQ(engine->state(), Engine::State::Paused);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+
+    engine->clearLog();
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+    EXPECT_FALSE(engine->log.contains("play")) << engine->log.join(", ").toStdString();
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->state(), Engine::State::Playing);
+    EXPECT_EQ(engine->position(), 1000);
+    playFrames(3);
+    engine->clearLog();
+    // Past the gap's end: the repeat under way plays on, not sent back to A.
+    QTest::qWait(1300);
+    EXPECT_EQ(engine->state(), Engine::State::Playing);
+    EXPECT_EQ(engine->position(), 1120);
+    EXPECT_TRUE(engine->log.isEmpty()) << engine->log.join(", ").toStdString();
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+    playPast(3000);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "3 of 4");
+
+    // 180 BPM, the one at 1000 ms, the count-in on: the section is counted in (1333 ms).
+    view->counts()->setSettings({180, 1000, true, true});
+    saveSection(1000, 3667, "Counted");
+    engine->clearLog();
+    emit sectionsPanel()->chosen(1);
+    ASSERT_TRUE(view->counts()->countingIn());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(view->counts()->countingIn());
+    QTest::qWait(1500);
+    EXPECT_FALSE(engine->log.contains("play")) << engine->log.join(", ").toStdString();
+    press(Qt::Key_Space);
+    EXPECT_TRUE(view->counts()->countingIn());
+}
+
 TEST_F(PracticeSectionsViewTest, F2RenamesDeleteDeletesAndCtrlZBringsBack) {
     open(1);
     saveSection(1000, 3000, "Turn");
