@@ -21,8 +21,11 @@ QString stepLine(const store::RoutineStep& step) {
     line +=
         step.section.isEmpty() ? QStringLiteral(" (whole)") : QStringLiteral(" / ") + step.section;
     if (step.ramp.isSet()) {
-        return line + QStringLiteral(" \u00b7 %1 to %2")
-                          .arg(speedLabel(step.ramp.from), speedLabel(step.ramp.to));
+        // "0.60–0.90× by 0.05 · ×1 each"
+        return line + QStringLiteral(" \u00b7 %1\u2013%2 by %3 \u00b7 \u00d7%4 each")
+                          .arg(QString::number(step.ramp.from, 'f', 2), speedLabel(step.ramp.to))
+                          .arg(step.ramp.step, 0, 'f', 2)
+                          .arg(step.ramp.repeatsEach);
     }
     line += step.repeats == store::kEndless ? QStringLiteral(" \u00b7 endless")
                                             : QStringLiteral(" \u00b7 \u00d7%1").arg(step.repeats);
@@ -67,7 +70,8 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
         showRoutine();
     });
     connect(routinePanel_, &RoutinePanel::newRoutine, this, &PracticeSections::newRoutine);
-    connect(routinePanel_, &RoutinePanel::addStep, this, &PracticeSections::addStep);
+    connect(routinePanel_, &RoutinePanel::addStep, this, [this] { addStep(); });
+    connect(routinePanel_, &RoutinePanel::addRamp, this, &PracticeSections::addStep);
     connect(routinePanel_, &RoutinePanel::removeStep, this, [this](int index) {
         changeRoutine(
             [&](store::Routine& r) {
@@ -90,6 +94,13 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
             if (index >= 0 && index < r.steps.size()) r.steps[index].speed = speed;
         });
     });
+    connect(routinePanel_, &RoutinePanel::rampChanged, this,
+            [this](int index, const store::SpeedRamp& ramp) {
+                changeRoutine([&](store::Routine& r) {
+                    if (index >= 0 && index < r.steps.size() && r.steps[index].ramp.isSet())
+                        r.steps[index].ramp = ramp;
+                });
+            });
     connect(routinePanel_, &RoutinePanel::runClicked, this, &PracticeSections::runRoutine);
     connect(routinePanel_, &RoutinePanel::exportClicked, this, &PracticeSections::exportRoutine);
     connect(routinePanel_, &RoutinePanel::importClicked, this, &PracticeSections::importFile);
@@ -318,8 +329,10 @@ void PracticeSections::showRoutine() {
     }
     if (step_ >= routine.steps.size()) step_ = int(routine.steps.size()) - 1;
     routinePanel_->showSteps(lines, missing, step_);
-    if (step_ >= 0)
-        routinePanel_->showStep(routine.steps[step_].repeats, routine.steps[step_].speed);
+    if (step_ >= 0) {
+        const store::RoutineStep& step = routine.steps[step_];
+        routinePanel_->showStep(step.repeats, step.speed, step.ramp);
+    }
     showProgress();
 }
 
@@ -346,11 +359,11 @@ void PracticeSections::newRoutine() {
     changeRoutine([](store::Routine&) {});
 }
 
-void PracticeSections::addStep() {
+void PracticeSections::addStep(const store::SpeedRamp& ramp) {
     if (sections_.code().isEmpty()) return;
     if (routineIndex_ < 0) newRoutine();
     const int current = sections_.current();
-    store::RoutineStep step{.lesson = sections_.code(), .section = {}};
+    store::RoutineStep step{.lesson = sections_.code(), .section = {}, .ramp = ramp};
     if (current >= 0) {
         step.section = sections_.sections()[current].name;
         step.repeats = sections_.sections()[current].repeats;

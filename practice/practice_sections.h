@@ -105,7 +105,8 @@ private:
     void showRoutine();
     void changeRoutine(const std::function<void(store::Routine&)>& edit, int select = -2);
     void newRoutine();
-    void addStep();
+    // Adds the section on show (none: the whole lesson) as a step, through the ramp if set.
+    void addStep(const store::SpeedRamp& ramp = {});
     void moveStep(int from, int to);
     void runRoutine();
     void togglePause();

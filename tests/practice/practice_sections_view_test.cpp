@@ -225,6 +225,51 @@ TEST_F(PracticeSectionsViewTest, ARoutineRunsAcrossLessonsPausesAndSkips) {
     EXPECT_EQ(engine->state(), Engine::State::Paused);
 }
 
+// A speed ramp set in the panel is added for the section on show; selected, the ramp's boxes
+// edit it, and not a plain step; run, the section plays its repeats at each speed in turn.
+TEST_F(PracticeSectionsViewTest, ARampIsAddedInThePanelEditedAndRunThroughItsSpeeds) {
+    using store::SpeedRamp;
+    const auto stepsOnDisk = [] { return store::readRoutines().routines.value(0).steps; };
+    open(1);
+    saveSection(1000, 3000, "Turn");
+    press(Qt::Key_W);
+    practice::RoutinePanel* panel = routinePanel();
+    // As the panel offers it: 0.6× to 0.9× in 0.05 steps, one repeat each.
+    panel->addRampButton()->click();
+    ASSERT_EQ(stepsOnDisk().size(), 1);
+    EXPECT_EQ(stepsOnDisk()[0].section, "Turn");
+    EXPECT_EQ(stepsOnDisk()[0].ramp, (SpeedRamp{.from = 0.6, .to = 0.9, .step = 0.05}));
+    EXPECT_EQ(panel->steps()->item(0)->text(),
+              "B-12 / Turn \u00b7 0.60\u20130.90\u00d7 by 0.05 \u00b7 \u00d71 each");
+    EXPECT_FALSE(panel->repeats()->isEnabled());
+    panel->rampTo()->setValue(0.7);
+    panel->rampEach()->setValue(2);
+    EXPECT_EQ(stepsOnDisk()[0].ramp,
+              (SpeedRamp{.from = 0.6, .to = 0.7, .step = 0.05, .repeatsEach = 2}));
+
+    // A plain step selected: the ramp's boxes change no step.
+    emit panel->addStep();
+    EXPECT_TRUE(panel->repeats()->isEnabled());
+    panel->rampTo()->setValue(0.8);
+    ASSERT_EQ(stepsOnDisk().size(), 2);
+    EXPECT_DOUBLE_EQ(stepsOnDisk()[0].ramp.to, 0.7);
+    EXPECT_FALSE(stepsOnDisk()[1].ramp.isSet());
+    emit panel->removeStep(1);
+    // Selected again, the ramp step shows its own ramp.
+    emit panel->stepSelected(0);
+    EXPECT_DOUBLE_EQ(panel->rampTo()->value(), 0.7);
+
+    panel->runButton()->click();
+    for (const double speed : {0.6, 0.6, 0.65, 0.65, 0.7, 0.7}) {
+        SCOPED_TRACE(::testing::Message() << "at " << speed << "x");
+        EXPECT_DOUBLE_EQ(view->loop().speed(), speed);
+        EXPECT_EQ(engine->state(), Engine::State::Playing);
+        playPast(3000);
+    }
+    EXPECT_EQ(panel->statusText(), QString());
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+}
+
 // A step of a lesson not in the library shows greyed and is skipped, with a notice; export
 // and import go through the file the dancer picks.
 TEST_F(PracticeSectionsViewTest, AMissingLessonIsGreyedAndSkippedExportAndImportWork) {
