@@ -64,6 +64,7 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
 
     connect(sectionsPanel_, &SectionsPanel::chosen, this, &PracticeSections::goTo);
     connect(sectionsPanel_, &SectionsPanel::renamed, this, &PracticeSections::rename);
+    connect(sectionsPanel_, &SectionsPanel::takeLoop, this, &PracticeSections::takeLoop);
     connect(routinePanel_, &RoutinePanel::routineChosen, this, [this](int index) {
         routineIndex_ = index;
         step_ = -1;
@@ -176,6 +177,9 @@ bool PracticeSections::act(Action action) {
         case Action::SaveSection:
             saveNew();
             return true;
+        case Action::UpdateSection:
+            takeLoop();
+            return true;
         case Action::SectionsPanel:
             sectionsPanel_->setVisible(!sectionsPanel_->isVisible());
             return true;
@@ -196,7 +200,7 @@ bool PracticeSections::act(Action action) {
             removeCurrent();
             return true;
         case Action::UndoDelete:
-            undoRemove();
+            undo();
             return true;
         case Action::RoutinePanel:
             routinePanel_->setVisible(!routinePanel_->isVisible());
@@ -247,13 +251,38 @@ void PracticeSections::removeCurrent() {
     tell(QStringLiteral("Section \u201c%1\u201d deleted; Ctrl+Z brings it back").arg(name));
 }
 
-void PracticeSections::undoRemove() {
-    const int index = sections_.undo();
+void PracticeSections::takeLoop() {
+    const int index = sections_.current();
+    if (index < 0) return tell(QStringLiteral("Choose the section to take A\u2013B"));
+    const store::Section loop = view_.loopNow();
+    const SnappedSection snapped = snapSection(view_.grid(), loop.a, loop.b);
+    store::Section section = sections_.sections()[index];
+    section.a = snapped.a;
+    section.b = snapped.b;
+    const QString label = sectionLabel(view_.grid(), section.a, section.b, section.speed);
+    if (!sections_.update(index, section)) {
+        return tell(
+            QStringLiteral("Section \u201c%1\u201d is %2 already").arg(section.name, label));
+    }
+    // The section's play with its old marks ends.
+    stopPlaying();
+    saveSections();
+    showSections();
+    tell(QStringLiteral("Section \u201c%1\u201d is %2; Ctrl+Z puts it back")
+             .arg(section.name, label));
+}
+
+void PracticeSections::undo() {
+    bool removal = false;
+    const int index = sections_.undo(&removal);
     if (index < 0) return;
+    if (!removal) stopPlaying();
     sections_.setCurrent(index);
     saveSections();
     showSections();
-    tell(QStringLiteral("Section \u201c%1\u201d is back").arg(sections_.sections()[index].name));
+    const QString name = sections_.sections()[index].name;
+    tell(removal ? QStringLiteral("Section \u201c%1\u201d is back").arg(name)
+                 : QStringLiteral("Section \u201c%1\u201d has its marks back").arg(name));
 }
 
 void PracticeSections::rename(int index, const QString& name) {

@@ -15,10 +15,10 @@
 #include "store/routines.h"
 
 // The practice view's sections and routines: the lesson's sections (saved from the loop,
-// gone through, renamed, deleted and brought back), kept in the store after each change;
-// the section runner that plays them with their repeats, and the routine runner across
-// lessons; the two panels that show them. The window gives what it must do through View and
-// forwards its frames, its file's end and the keys of these actions.
+// gone through, renamed, given the loop's marks, deleted, and those changes taken back), kept in
+// the store after each change; the section runner that plays them with their repeats, and the
+// routine runner across lessons; the two panels that show them. The window gives what it must do
+// through View and forwards its frames, its file's end and the keys of these actions.
 namespace stepview::practice {
 
 class RoutinePanel;
@@ -96,7 +96,9 @@ private:
     void goTo(int index);
     void saveNew();
     void removeCurrent();
-    void undoRemove();
+    // The section chosen takes the loop's A-B, snapped to the counts as a new one is.
+    void takeLoop();
+    void undo();
     void rename(int index, const QString& name);
     void saveSections();
     void queueSave(const QString& code, const QList<store::Section>& sections);

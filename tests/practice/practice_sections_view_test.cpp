@@ -170,6 +170,72 @@ TEST_F(PracticeSectionsViewTest, F2RenamesDeleteDeletesAndCtrlZBringsBack) {
     EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
 }
 
+// Shift+N or the panel's button gives the section chosen the loop's A-B, snapped to the
+// counts as N snaps a new one; Ctrl+Z puts its marks back, and undoes a deletion as before.
+TEST_F(PracticeSectionsViewTest, ASectionTakesTheLoopsMarksAndCtrlZPutsThemBack) {
+    const auto marksOnDisk = [this] {
+        sections()->waitForSaves();
+        QStringList marks;
+        for (const store::Section& s : store::readSections().lessons.value("B-12"))
+            marks << QStringLiteral("%1 %2-%3").arg(s.name).arg(s.a).arg(s.b);
+        return marks;
+    };
+    open(1);
+    saveSection(1000, 3000, "Turn");
+    saveSection(4000, 5000, "Outro");
+    // Without a section chosen (the one on show deleted) Shift+N changes nothing.
+    emit sectionsPanel()->chosen(0);
+    press(Qt::Key_Delete);
+    press(Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_TRUE(view->videoView()->notices()->text().contains("Choose the section"))
+        << view->videoView()->notices()->text().toStdString();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(marksOnDisk(), (QStringList{"Turn 1000-3000", "Outro 4000-5000"}));
+
+    engine->showFrame(1200);
+    press(Qt::Key_A);
+    engine->showFrame(2400);
+    press(Qt::Key_B);
+    press(Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1200-2400", "Outro 4000-5000"}));
+    EXPECT_EQ(shownNames().value(0), "Turn | 0:01.2\u20130:02.4, 1.00\u00d7");
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
+    // Played, it runs its new marks.
+    emit sectionsPanel()->chosen(0);
+    EXPECT_EQ(engine->position(), 1200);
+    playPast(2400);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+
+    // With a tempo (120, the one at 1000 ms) the marks snap as a new section's do: A to the
+    // nearest one, B to the end of the count 4 or 8.
+    view->counts()->setSettings({.bpm = 120, .one = 1000});
+    emit sectionsPanel()->chosen(1);
+    engine->showFrame(2400);
+    press(Qt::Key_A);  // on the count at 2500
+    engine->showFrame(6900);
+    press(Qt::Key_B);  // on the count at 7000
+    sectionsPanel()->takeLoopButton()->click();
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1200-2400", "Outro 1000-7000"}));
+
+    // Undone the later first: Outro's marks, then Turn's.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1200-2400", "Outro 4000-5000"}));
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Outro");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1000-3000", "Outro 4000-5000"}));
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
+
+    // A deletion and an update taken back in turn; the name given since stays.
+    press(Qt::Key_N, Qt::ShiftModifier);  // Turn takes 1000-7000
+    press(Qt::Key_F2);
+    typeName("Spin");
+    emit sectionsPanel()->chosen(1);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Spin 1000-3000", "Outro 4000-5000"}));
+}
+
 // The routine panel builds a routine of sections across lessons; it runs with its status
 // shown, Space pauses it and Page Down skips to the next step, opening its lesson.
 TEST_F(PracticeSectionsViewTest, ARoutineRunsAcrossLessonsPausesAndSkips) {
