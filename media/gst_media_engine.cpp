@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace stepview::media {
@@ -506,6 +507,12 @@ void GstMediaEngine::onFrame() {
     FrameTap::Frame frame;
     if (!frames_.take(frame)) return;
     if (frame.timeNs >= 0) endSeenNs_ = std::max(endSeenNs_, frame.timeNs + frame.durationNs);
+    // The first picture of a file that is to show elsewhere (a seek waits for it) is not
+    // shown: the view would flash the file's start before the place sought.
+    if (!prerolled_ && pendingSeekNs_ >= 0 && frame.timeNs >= 0 &&
+        std::llabs(frame.timeNs - pendingSeekNs_) >= std::max<qint64>(frame.durationNs, 1)) {
+        return;
+    }
     if (frameWatch_) frameWatch_(frame.timeNs);
     if (callbacks_.frame) callbacks_.frame(frame.image);
 }

@@ -16,7 +16,7 @@ bool named(const QList<store::Section>& sections, const QString& name, int excep
 void LessonSections::load(const QString& code, const QList<store::Section>& sections) {
     code_ = code;
     sections_ = sections;
-    deleted_.clear();
+    changes_.clear();
     current_ = -1;
 }
 
@@ -56,16 +56,19 @@ bool LessonSections::rename(int index, const QString& name) {
     return true;
 }
 
-void LessonSections::update(int index, const store::Section& section) {
-    if (index < 0 || index >= sections_.size()) return;
-    const QString name = sections_[index].name;
-    sections_[index] = section;
-    sections_[index].name = name;
+bool LessonSections::update(int index, const store::Section& section) {
+    if (index < 0 || index >= sections_.size()) return false;
+    store::Section changed = section;
+    changed.name = sections_[index].name;
+    if (changed == sections_[index]) return false;
+    changes_ << Change{index, sections_[index], false};
+    sections_[index] = changed;
+    return true;
 }
 
 void LessonSections::remove(int index) {
     if (index < 0 || index >= sections_.size()) return;
-    deleted_ << Deleted{index, sections_.takeAt(index)};
+    changes_ << Change{index, sections_.takeAt(index), true};
     if (current_ == index) {
         current_ = -1;
     } else if (current_ > index) {
@@ -73,9 +76,18 @@ void LessonSections::remove(int index) {
     }
 }
 
-int LessonSections::undo() {
-    if (deleted_.isEmpty()) return -1;
-    Deleted back = deleted_.takeLast();
+int LessonSections::undo(bool* removal) {
+    if (changes_.isEmpty()) return -1;
+    Change back = changes_.takeLast();
+    if (removal) *removal = back.removal;
+    // Each change is taken back in the reverse order, so the index is the section's; its
+    // name, changed since, stays.
+    if (!back.removal) {
+        if (back.index >= sections_.size()) return -1;
+        back.section.name = sections_[back.index].name;
+        sections_[back.index] = back.section;
+        return back.index;
+    }
     // A section of that name added since keeps it; the one brought back takes a free one.
     if (named(sections_, back.section.name)) back.section.name = freeName();
     const int index = qMin(back.index, int(sections_.size()));

@@ -6,7 +6,8 @@
 #include "store/sections.h"
 
 // The named sections of the lesson on show, as the practice view edits them: added from the
-// loop, renamed, deleted and brought back, gone through one by one. Apart from any window;
+// loop, renamed, given new marks, deleted, the last deletions and updates taken back, gone
+// through one by one. Apart from any window;
 // the caller writes them to the store after each change.
 namespace stepview::practice {
 
@@ -32,22 +33,26 @@ public:
     int add(store::Section section);
     // False, with nothing changed, for an empty name or one another section has.
     bool rename(int index, const QString& name);
-    // Replaces a section's settings, its name kept.
-    void update(int index, const store::Section& section);
-    // Deletes the section; undo() brings the last one deleted back in its place.
+    // Replaces a section's settings, its name kept; undo() puts back those it had. False,
+    // with nothing changed, for an index out of range or the settings it has already.
+    bool update(int index, const store::Section& section);
+    // Deletes the section; undo() brings it back in its place.
     void remove(int index);
-    bool canUndo() const { return !deleted_.isEmpty(); }
-    // The index of the section brought back, or -1.
-    int undo();
+    bool canUndo() const { return !changes_.isEmpty(); }
+    // Takes the last deletion or update back, the later first: the index of the section
+    // brought back or put back as it was, or -1 for none. removal: which of the two it was.
+    int undo(bool* removal = nullptr);
 
 private:
-    struct Deleted {
+    // A section deleted from index, or the settings of the one at index before an update.
+    struct Change {
         int index;
         store::Section section;
+        bool removal;
     };
     QString code_;
     QList<store::Section> sections_;
-    QList<Deleted> deleted_;
+    QList<Change> changes_;
     int current_ = -1;
 };
 

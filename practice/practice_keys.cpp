@@ -90,7 +90,7 @@ std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Tab:
             return shift ? std::optional<Action>() : Action::SwitchSide;
         case Qt::Key_N:
-            return Action::SaveSection;
+            return shift ? Action::UpdateSection : Action::SaveSection;
         case Qt::Key_S:
             return Action::SectionsPanel;
         case Qt::Key_F2:
@@ -179,15 +179,15 @@ QList<HelpLine> helpLines() {
         {QStringLiteral("U"),
          QStringLiteral("the take's sound or the lesson's"),
          {Action::TakeSound}},
-        {QStringLiteral("N"),
-         QStringLiteral("save A\u2013B as a section (type its name, Enter)"),
-         {Action::SaveSection}},
+        {QStringLiteral("N / Shift+N"),
+         QStringLiteral("save A\u2013B as a section (type its name) / the section takes A\u2013B"),
+         {Action::SaveSection, Action::UpdateSection}},
         {QStringLiteral("S"), QStringLiteral("sections panel on / off"), {Action::SectionsPanel}},
         {QStringLiteral("Ctrl+\u2193 / Ctrl+\u2191"),
          QStringLiteral("next / previous section (or click it)"),
          {Action::NextSection, Action::PreviousSection}},
         {QStringLiteral("F2 / Delete"),
-         QStringLiteral("rename / delete the section; Ctrl+Z brings it back"),
+         QStringLiteral("rename / delete the section; Ctrl+Z undoes a delete or Shift+N"),
          {Action::RenameSection, Action::DeleteSection, Action::UndoDelete}},
         {QStringLiteral("W"),
          QStringLiteral("routine panel on / off; Space pauses a routine"),

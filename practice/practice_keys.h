@@ -59,6 +59,7 @@ enum class Action {
     SwitchSide,   // the focus to the other side
     // Sections and routines (practice/practice_sections.h).
     SaveSection,
+    UpdateSection,  // the section chosen takes the loop's A-B
     SectionsPanel,
     NextSection,
     PreviousSection,
@@ -81,9 +82,9 @@ inline constexpr int kActionCount = int(Action::RecordTake) + 1;
 // The action of a key press; nothing for a key the view leaves alone. Keys with Ctrl, Alt
 // or Meta do nothing here, but for Alt+, and Alt+., which move the one by a frame, Ctrl+T,
 // which slows the tempo, Ctrl+I, which adds a file to the library, Ctrl+L, which opens the
-// practice log, Ctrl+Up and Ctrl+Down, which go to a section, Ctrl+Z, which brings a section
-// deleted back, Alt+Up and Alt+Down, which move a routine's step, and Ctrl+K and Ctrl+R,
-// which open the camera and record a take.
+// practice log, Ctrl+Up and Ctrl+Down, which go to a section, Ctrl+Z, which takes a section's
+// deletion or update back, Alt+Up and Alt+Down, which move a routine's step, and Ctrl+K and
+// Ctrl+R, which open the camera and record a take.
 std::optional<Action> actionFor(int key, Qt::KeyboardModifiers modifiers);
 
 // The help overlay's lines: the keys, then what they do.

@@ -21,8 +21,11 @@ QString stepLine(const store::RoutineStep& step) {
     line +=
         step.section.isEmpty() ? QStringLiteral(" (whole)") : QStringLiteral(" / ") + step.section;
     if (step.ramp.isSet()) {
-        return line + QStringLiteral(" \u00b7 %1 to %2")
-                          .arg(speedLabel(step.ramp.from), speedLabel(step.ramp.to));
+        // "0.60–0.90× by 0.05 · ×1 each"
+        return line + QStringLiteral(" \u00b7 %1\u2013%2 by %3 \u00b7 \u00d7%4 each")
+                          .arg(QString::number(step.ramp.from, 'f', 2), speedLabel(step.ramp.to))
+                          .arg(step.ramp.step, 0, 'f', 2)
+                          .arg(step.ramp.repeatsEach);
     }
     line += step.repeats == store::kEndless ? QStringLiteral(" \u00b7 endless")
                                             : QStringLiteral(" \u00b7 \u00d7%1").arg(step.repeats);
@@ -61,13 +64,15 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
 
     connect(sectionsPanel_, &SectionsPanel::chosen, this, &PracticeSections::goTo);
     connect(sectionsPanel_, &SectionsPanel::renamed, this, &PracticeSections::rename);
+    connect(sectionsPanel_, &SectionsPanel::takeLoop, this, &PracticeSections::takeLoop);
     connect(routinePanel_, &RoutinePanel::routineChosen, this, [this](int index) {
         routineIndex_ = index;
         step_ = -1;
         showRoutine();
     });
     connect(routinePanel_, &RoutinePanel::newRoutine, this, &PracticeSections::newRoutine);
-    connect(routinePanel_, &RoutinePanel::addStep, this, &PracticeSections::addStep);
+    connect(routinePanel_, &RoutinePanel::addStep, this, [this] { addStep(); });
+    connect(routinePanel_, &RoutinePanel::addRamp, this, &PracticeSections::addStep);
     connect(routinePanel_, &RoutinePanel::removeStep, this, [this](int index) {
         changeRoutine(
             [&](store::Routine& r) {
@@ -90,6 +95,13 @@ PracticeSections::PracticeSections(player::MediaEngine& engine, View view,
             if (index >= 0 && index < r.steps.size()) r.steps[index].speed = speed;
         });
     });
+    connect(routinePanel_, &RoutinePanel::rampChanged, this,
+            [this](int index, const store::SpeedRamp& ramp) {
+                changeRoutine([&](store::Routine& r) {
+                    if (index >= 0 && index < r.steps.size() && r.steps[index].ramp.isSet())
+                        r.steps[index].ramp = ramp;
+                });
+            });
     connect(routinePanel_, &RoutinePanel::runClicked, this, &PracticeSections::runRoutine);
     connect(routinePanel_, &RoutinePanel::exportClicked, this, &PracticeSections::exportRoutine);
     connect(routinePanel_, &RoutinePanel::importClicked, this, &PracticeSections::importFile);
@@ -130,9 +142,17 @@ void PracticeSections::lessonOpened(const QString& code) {
     showProgress();
 }
 
+bool PracticeSections::frameShown(qint64 frameMs) {
+    if (!runner_.frameShown(frameMs)) return false;
+    // The next repeat's count shows during the gap before it too.
+    showProgress();
+    return true;
+}
+
 bool PracticeSections::fileEnded() {
     if (!runner_.running()) return false;
     runner_.fileEnded();
+    showProgress();
     return true;
 }
 
@@ -144,8 +164,21 @@ void PracticeSections::stopPlaying() {
 
 bool PracticeSections::act(Action action) {
     switch (action) {
+        case Action::PlayPause:
+            if (!runner_.running()) return false;
+            togglePause();
+            return true;
+        case Action::PreviousLesson:
+        case Action::NextLesson:
+            if (!routine_.running()) return false;
+            routine_.skip(action == Action::NextLesson ? 1 : -1);
+            showProgress();
+            return true;
         case Action::SaveSection:
             saveNew();
+            return true;
+        case Action::UpdateSection:
+            takeLoop();
             return true;
         case Action::SectionsPanel:
             sectionsPanel_->setVisible(!sectionsPanel_->isVisible());
@@ -167,7 +200,7 @@ bool PracticeSections::act(Action action) {
             removeCurrent();
             return true;
         case Action::UndoDelete:
-            undoRemove();
+            undo();
             return true;
         case Action::RoutinePanel:
             routinePanel_->setVisible(!routinePanel_->isVisible());
@@ -218,13 +251,38 @@ void PracticeSections::removeCurrent() {
     tell(QStringLiteral("Section \u201c%1\u201d deleted; Ctrl+Z brings it back").arg(name));
 }
 
-void PracticeSections::undoRemove() {
-    const int index = sections_.undo();
+void PracticeSections::takeLoop() {
+    const int index = sections_.current();
+    if (index < 0) return tell(QStringLiteral("Choose the section to take A\u2013B"));
+    const store::Section loop = view_.loopNow();
+    const SnappedSection snapped = snapSection(view_.grid(), loop.a, loop.b);
+    store::Section section = sections_.sections()[index];
+    section.a = snapped.a;
+    section.b = snapped.b;
+    const QString label = sectionLabel(view_.grid(), section.a, section.b, section.speed);
+    if (!sections_.update(index, section)) {
+        return tell(
+            QStringLiteral("Section \u201c%1\u201d is %2 already").arg(section.name, label));
+    }
+    // The section's play with its old marks ends.
+    stopPlaying();
+    saveSections();
+    showSections();
+    tell(QStringLiteral("Section \u201c%1\u201d is %2; Ctrl+Z puts it back")
+             .arg(section.name, label));
+}
+
+void PracticeSections::undo() {
+    bool removal = false;
+    const int index = sections_.undo(&removal);
     if (index < 0) return;
+    if (!removal) stopPlaying();
     sections_.setCurrent(index);
     saveSections();
     showSections();
-    tell(QStringLiteral("Section \u201c%1\u201d is back").arg(sections_.sections()[index].name));
+    const QString name = sections_.sections()[index].name;
+    tell(removal ? QStringLiteral("Section \u201c%1\u201d is back").arg(name)
+                 : QStringLiteral("Section \u201c%1\u201d has its marks back").arg(name));
 }
 
 void PracticeSections::rename(int index, const QString& name) {
@@ -300,8 +358,10 @@ void PracticeSections::showRoutine() {
     }
     if (step_ >= routine.steps.size()) step_ = int(routine.steps.size()) - 1;
     routinePanel_->showSteps(lines, missing, step_);
-    if (step_ >= 0)
-        routinePanel_->showStep(routine.steps[step_].repeats, routine.steps[step_].speed);
+    if (step_ >= 0) {
+        const store::RoutineStep& step = routine.steps[step_];
+        routinePanel_->showStep(step.repeats, step.speed, step.ramp);
+    }
     showProgress();
 }
 
@@ -328,11 +388,11 @@ void PracticeSections::newRoutine() {
     changeRoutine([](store::Routine&) {});
 }
 
-void PracticeSections::addStep() {
+void PracticeSections::addStep(const store::SpeedRamp& ramp) {
     if (sections_.code().isEmpty()) return;
     if (routineIndex_ < 0) newRoutine();
     const int current = sections_.current();
-    store::RoutineStep step{.lesson = sections_.code(), .section = {}};
+    store::RoutineStep step{.lesson = sections_.code(), .section = {}, .ramp = ramp};
     if (current >= 0) {
         step.section = sections_.sections()[current].name;
         step.repeats = sections_.sections()[current].repeats;
@@ -356,13 +416,16 @@ void PracticeSections::runRoutine() {
     showProgress();
 }
 
+// The section's own pause: the window's would leave the runner's gap to start the repeat
+// again, and a count-in to start the play.
 void PracticeSections::togglePause() {
-    routine_.paused() ? routine_.resume() : routine_.pause();
-    showProgress();
-}
-
-void PracticeSections::skipStep(int direction) {
-    routine_.skip(direction);
+    const bool resume = runner_.paused();
+    if (!resume && view_.hold) view_.hold();
+    if (routine_.running()) {
+        resume ? routine_.resume() : routine_.pause();
+    } else {
+        resume ? runner_.resume() : runner_.pause();
+    }
     showProgress();
 }
 

@@ -15,10 +15,10 @@
 #include "store/routines.h"
 
 // The practice view's sections and routines: the lesson's sections (saved from the loop,
-// gone through, renamed, deleted and brought back), kept in the store after each change;
-// the section runner that plays them with their repeats, and the routine runner across
-// lessons; the two panels that show them. The window gives what it must do through View and
-// forwards its frames, its file's end and the keys of these actions.
+// gone through, renamed, given the loop's marks, deleted, and those changes taken back), kept in
+// the store after each change; the section runner that plays them with their repeats, and the
+// routine runner across lessons; the two panels that show them. The window gives what it must do
+// through View and forwards its frames, its file's end and the keys of these actions.
 namespace stepview::practice {
 
 class RoutinePanel;
@@ -40,6 +40,8 @@ public:
         std::function<BeatGrid()> grid;
         // Plays from fromMs, counted in where the count-in is on.
         std::function<void(qint64 fromMs)> play;
+        // The play is held: a count-in under way is called off.
+        std::function<void()> hold;
         std::function<void(const QString& text)> notice;
         // A file to export to (save) or import from; empty: cancelled.
         std::function<QString(bool save)> askFile;
@@ -59,17 +61,17 @@ public:
     // The window opened a lesson: its sections show. One opened by hand ends what played.
     void lessonOpened(const QString& code);
     // A frame came: true when it lies past the section playing, not to be shown.
-    bool frameShown(qint64 frameMs) { return runner_.frameShown(frameMs); }
+    bool frameShown(qint64 frameMs);
     // The file ended: true when a section took it as its repeat's end.
     bool fileEnded();
     // The dancer took the play over (a seek, a mark): the sections stop running.
     void stopPlaying();
 
-    // Carries out one of the sections' and routines' actions; false for any other.
+    // Carries out one of the sections' and routines' actions; false for any other. While a
+    // section or a routine plays, Space pauses and resumes it (a gap or count-in under way is
+    // held at A), and while a routine runs, Page Up / Page Down skip its steps.
     bool act(Action action);
     bool routineRunning() const { return routine_.running(); }
-    void togglePause();
-    void skipStep(int direction);
 
     const LessonSections& sections() const { return sections_; }
     SectionRunner& runner() { return runner_; }
@@ -94,7 +96,9 @@ private:
     void goTo(int index);
     void saveNew();
     void removeCurrent();
-    void undoRemove();
+    // The section chosen takes the loop's A-B, snapped to the counts as a new one is.
+    void takeLoop();
+    void undo();
     void rename(int index, const QString& name);
     void saveSections();
     void queueSave(const QString& code, const QList<store::Section>& sections);
@@ -103,9 +107,11 @@ private:
     void showRoutine();
     void changeRoutine(const std::function<void(store::Routine&)>& edit, int select = -2);
     void newRoutine();
-    void addStep();
+    // Adds the section on show (none: the whole lesson) as a step, through the ramp if set.
+    void addStep(const store::SpeedRamp& ramp = {});
     void moveStep(int from, int to);
     void runRoutine();
+    void togglePause();
     void exportRoutine();
     void importFile();
     void showProgress();

@@ -453,12 +453,6 @@ void PracticeWindow::act(Action action) {
     // The camera's, the takes' own actions, and those of the side with the focus.
     if (camera_->act(action) || takes_->act(action)) return refresh();
     if (sections_ && sections_->act(action)) return refresh();
-    if (sections_ && sections_->routineRunning()) {
-        // While a routine runs, Space pauses it and Page Up / Page Down skip its steps.
-        if (action == Action::PlayPause) return sections_->togglePause();
-        if (action == Action::PreviousLesson || action == Action::NextLesson)
-            return sections_->skipStep(action == Action::NextLesson ? 1 : -1);
-    }
     // The dancer takes the loop over from the sections playing.
     if (sections_ && (action == Action::MarkA || action == Action::MarkB ||
                       action == Action::ClearMarks || action == Action::Loop)) {

@@ -31,6 +31,9 @@ void PracticeWindow::makeSections() {
         return BeatGrid(counts_->settings().bpm, counts_->settings().one);
     };
     view.play = [this](qint64 fromMs) { startPlay(fromMs); };
+    view.hold = [this] {
+        if (counts_) counts_->cancelCountIn();
+    };
     view.notice = [this](const QString& text) { video_->notices()->pass(text); };
     view.askFile = [this](bool save) {
         const QString filter = QStringLiteral("Sections and routines (*.json)");

@@ -7,6 +7,10 @@ namespace stepview::practice {
 
 SectionsPanel::SectionsPanel(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
+    // Its title and countdown read on the view's black.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* title = new QLabel(QStringLiteral("Sections"), this);
@@ -20,11 +24,16 @@ SectionsPanel::SectionsPanel(QWidget* parent) : QWidget(parent) {
     list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(false);
     countdown_ = new QLabel(this);
+    takeLoop_ = new QPushButton(QStringLiteral("Update from A\u2013B"), this);
+    takeLoop_->setFocusPolicy(Qt::NoFocus);
+    takeLoop_->setToolTip(QStringLiteral("The section chosen takes the loop's A and B (Shift+N)"));
     layout->addWidget(title);
     layout->addWidget(list_, 1);
+    layout->addWidget(takeLoop_);
     layout->addWidget(countdown_);
     setMinimumWidth(200);
 
+    connect(takeLoop_, &QPushButton::clicked, this, &SectionsPanel::takeLoop);
     connect(list_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit chosen(list_->indexOfTopLevelItem(item)); });
 }

@@ -64,16 +64,16 @@ def log(message):
 
 # --- the lesson --------------------------------------------------------------------------
 
-def make_numbered_video(path):
-    """Frames numbered from 0: bit i of the number is a white block across the i-th tenth
+def make_numbered_video(path, first=0, seconds=SECONDS):
+    """Frames numbered from first: bit i of the number is a white block across the i-th tenth
     of the bottom sixth (the lowest bit on the left), on a blue ground; a 440 Hz tone."""
-    picture = f"color=c=0x{bytes(GROUND).hex()}:s=320x240:r={FPS}:d={SECONDS},format=yuv420p"
+    picture = f"color=c=0x{bytes(GROUND).hex()}:s=320x240:r={FPS}:d={seconds},format=yuv420p"
     for bit in range(BITS):
         picture += (f",drawbox=x=iw*{bit}/10:y=ih*5/6:w=iw/10:h=ih/6:color=white:t=fill:"
-                    f"enable='eq(mod(floor(n/{1 << bit}),2),1)'")
+                    f"enable='eq(mod(floor((n+{first})/{1 << bit}),2),1)'")
     e2e.run("ffmpeg", "-nostdin", "-loglevel", "error", "-y",
             "-f", "lavfi", "-i", picture,
-            "-f", "lavfi", "-i", f"sine=frequency=440:duration={SECONDS}",
+            "-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}",
             "-c:v", "mpeg1video", "-q:v", "3", "-g", "15", "-c:a", "mp2",
             "-f", "mpeg", path, timeout=300)
 

@@ -240,6 +240,29 @@ TEST_F(GstMediaEngineTest, SeeksShowTheRequestedFrame) {
     EXPECT_TRUE(probe->shows(8000 / kFrameMs - 1));
 }
 
+// A file sought before its first picture shows the place sought first, never the file's start
+// (a lesson a routine opens at its section), paused or playing.
+TEST_F(GstMediaEngineTest, AFileSoughtBeforeItsFirstPictureNeverShowsItsStart) {
+    for (const bool play : {false, true}) {
+        SCOPED_TRACE(play ? "playing" : "paused");
+        Probe probe(cache_.path());
+        QList<int> numbers;
+        probe.engine.setCallbacks({.frame = [&](const QImage& image) {
+            probe.shown = image;
+            numbers << frameNumber(image);
+        }});
+        probe.engine.setSource(url("numbered.mkv"));
+        probe.engine.seek(3000);
+        if (play) probe.engine.play();
+        if (play) {
+            EXPECT_TRUE(runUntil([&] { return probe.number() >= 80; }, kBoundMs));
+        } else {
+            EXPECT_TRUE(probe.shows(75));
+        }
+        EXPECT_GE(*std::min_element(numbers.begin(), numbers.end()), 74) << numbers.size();
+    }
+}
+
 // A move made right after a seek builds on the frame sought, not on the one still on show:
 // the time on show is the one sought from the moment it is asked for, paused or playing,
 // and before the file has shown its first frame.

@@ -75,6 +75,7 @@ TEST(PracticeKeysTest, EachKeyHasItsAction) {
         {Qt::Key_Tab, none, Action::SwitchSide},
         // Sections and routines.
         {Qt::Key_N, none, Action::SaveSection},
+        {Qt::Key_N, Qt::ShiftModifier, Action::UpdateSection},
         {Qt::Key_S, none, Action::SectionsPanel},
         {Qt::Key_Down, Qt::ControlModifier, Action::NextSection},
         {Qt::Key_Up, Qt::ControlModifier, Action::PreviousSection},

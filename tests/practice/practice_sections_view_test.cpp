@@ -105,6 +105,50 @@ TEST_F(PracticeSectionsViewTest, ASectionSavedFromTheLoopIsNamedInPlaceAndPlaysI
     EXPECT_EQ(sections()->sections().sections().size(), 2);
 }
 
+// Space in the gap between a section's repeats holds the repeat at A, as it holds a loop's
+// gap; the next Space plays it, once: the gap called off starts nothing later. A count-in
+// before a repeat is held alike.
+TEST_F(PracticeSectionsViewTest, SpaceInASectionsGapOrCountInHoldsTheRepeatThenPlaysItOnce) {
+    open(1);
+    press(Qt::Key_G);  // a gap of 1 s between repeats
+    saveSection(1000, 3000, "Turn");
+    emit sectionsPanel()->chosen(0);
+    playPast(3000);
+    ASSERT_EQ(engine->state(), Engine::State::Paused);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+
+    engine->clearLog();
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+    EXPECT_FALSE(engine->log.contains("play")) << engine->log.join(", ").toStdString();
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine->state(), Engine::State::Playing);
+    EXPECT_EQ(engine->position(), 1000);
+    playFrames(3);
+    engine->clearLog();
+    // Past the gap's end: the repeat under way plays on, not sent back to A.
+    QTest::qWait(1300);
+    EXPECT_EQ(engine->state(), Engine::State::Playing);
+    EXPECT_EQ(engine->position(), 1120);
+    EXPECT_TRUE(engine->log.isEmpty()) << engine->log.join(", ").toStdString();
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+    playPast(3000);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "3 of 4");
+
+    // 180 BPM, the one at 1000 ms, the count-in on: the section is counted in (1333 ms).
+    view->counts()->setSettings({180, 1000, true, true});
+    saveSection(1000, 3667, "Counted");
+    engine->clearLog();
+    emit sectionsPanel()->chosen(1);
+    ASSERT_TRUE(view->counts()->countingIn());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(view->counts()->countingIn());
+    QTest::qWait(1500);
+    EXPECT_FALSE(engine->log.contains("play")) << engine->log.join(", ").toStdString();
+    press(Qt::Key_Space);
+    EXPECT_TRUE(view->counts()->countingIn());
+}
+
 TEST_F(PracticeSectionsViewTest, F2RenamesDeleteDeletesAndCtrlZBringsBack) {
     open(1);
     saveSection(1000, 3000, "Turn");
@@ -124,6 +168,72 @@ TEST_F(PracticeSectionsViewTest, F2RenamesDeleteDeletesAndCtrlZBringsBack) {
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(namesOnDisk("B-12"), (QStringList{"Turn", "Ending"}));
     EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
+}
+
+// Shift+N or the panel's button gives the section chosen the loop's A-B, snapped to the
+// counts as N snaps a new one; Ctrl+Z puts its marks back, and undoes a deletion as before.
+TEST_F(PracticeSectionsViewTest, ASectionTakesTheLoopsMarksAndCtrlZPutsThemBack) {
+    const auto marksOnDisk = [this] {
+        sections()->waitForSaves();
+        QStringList marks;
+        for (const store::Section& s : store::readSections().lessons.value("B-12"))
+            marks << QStringLiteral("%1 %2-%3").arg(s.name).arg(s.a).arg(s.b);
+        return marks;
+    };
+    open(1);
+    saveSection(1000, 3000, "Turn");
+    saveSection(4000, 5000, "Outro");
+    // Without a section chosen (the one on show deleted) Shift+N changes nothing.
+    emit sectionsPanel()->chosen(0);
+    press(Qt::Key_Delete);
+    press(Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_TRUE(view->videoView()->notices()->text().contains("Choose the section"))
+        << view->videoView()->notices()->text().toStdString();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(marksOnDisk(), (QStringList{"Turn 1000-3000", "Outro 4000-5000"}));
+
+    engine->showFrame(1200);
+    press(Qt::Key_A);
+    engine->showFrame(2400);
+    press(Qt::Key_B);
+    press(Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1200-2400", "Outro 4000-5000"}));
+    EXPECT_EQ(shownNames().value(0), "Turn | 0:01.2\u20130:02.4, 1.00\u00d7");
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
+    // Played, it runs its new marks.
+    emit sectionsPanel()->chosen(0);
+    EXPECT_EQ(engine->position(), 1200);
+    playPast(2400);
+    EXPECT_EQ(sectionsPanel()->countdownText(), "2 of 4");
+
+    // With a tempo (120, the one at 1000 ms) the marks snap as a new section's do: A to the
+    // nearest one, B to the end of the count 4 or 8.
+    view->counts()->setSettings({.bpm = 120, .one = 1000});
+    emit sectionsPanel()->chosen(1);
+    engine->showFrame(2400);
+    press(Qt::Key_A);  // on the count at 2500
+    engine->showFrame(6900);
+    press(Qt::Key_B);  // on the count at 7000
+    sectionsPanel()->takeLoopButton()->click();
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1200-2400", "Outro 1000-7000"}));
+
+    // Undone the later first: Outro's marks, then Turn's.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1200-2400", "Outro 4000-5000"}));
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Outro");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Turn 1000-3000", "Outro 4000-5000"}));
+    EXPECT_EQ(sectionsPanel()->list()->currentItem()->text(0), "Turn");
+
+    // A deletion and an update taken back in turn; the name given since stays.
+    press(Qt::Key_N, Qt::ShiftModifier);  // Turn takes 1000-7000
+    press(Qt::Key_F2);
+    typeName("Spin");
+    emit sectionsPanel()->chosen(1);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marksOnDisk(), (QStringList{"Spin 1000-3000", "Outro 4000-5000"}));
 }
 
 // The routine panel builds a routine of sections across lessons; it runs with its status
@@ -178,6 +288,51 @@ TEST_F(PracticeSectionsViewTest, ARoutineRunsAcrossLessonsPausesAndSkips) {
     playPast(4000);
     playPast(4000);
     EXPECT_EQ(routinePanel()->statusText(), QString());
+    EXPECT_EQ(engine->state(), Engine::State::Paused);
+}
+
+// A speed ramp set in the panel is added for the section on show; selected, the ramp's boxes
+// edit it, and not a plain step; run, the section plays its repeats at each speed in turn.
+TEST_F(PracticeSectionsViewTest, ARampIsAddedInThePanelEditedAndRunThroughItsSpeeds) {
+    using store::SpeedRamp;
+    const auto stepsOnDisk = [] { return store::readRoutines().routines.value(0).steps; };
+    open(1);
+    saveSection(1000, 3000, "Turn");
+    press(Qt::Key_W);
+    practice::RoutinePanel* panel = routinePanel();
+    // As the panel offers it: 0.6× to 0.9× in 0.05 steps, one repeat each.
+    panel->addRampButton()->click();
+    ASSERT_EQ(stepsOnDisk().size(), 1);
+    EXPECT_EQ(stepsOnDisk()[0].section, "Turn");
+    EXPECT_EQ(stepsOnDisk()[0].ramp, (SpeedRamp{.from = 0.6, .to = 0.9, .step = 0.05}));
+    EXPECT_EQ(panel->steps()->item(0)->text(),
+              "B-12 / Turn \u00b7 0.60\u20130.90\u00d7 by 0.05 \u00b7 \u00d71 each");
+    EXPECT_FALSE(panel->repeats()->isEnabled());
+    panel->rampTo()->setValue(0.7);
+    panel->rampEach()->setValue(2);
+    EXPECT_EQ(stepsOnDisk()[0].ramp,
+              (SpeedRamp{.from = 0.6, .to = 0.7, .step = 0.05, .repeatsEach = 2}));
+
+    // A plain step selected: the ramp's boxes change no step.
+    emit panel->addStep();
+    EXPECT_TRUE(panel->repeats()->isEnabled());
+    panel->rampTo()->setValue(0.8);
+    ASSERT_EQ(stepsOnDisk().size(), 2);
+    EXPECT_DOUBLE_EQ(stepsOnDisk()[0].ramp.to, 0.7);
+    EXPECT_FALSE(stepsOnDisk()[1].ramp.isSet());
+    emit panel->removeStep(1);
+    // Selected again, the ramp step shows its own ramp.
+    emit panel->stepSelected(0);
+    EXPECT_DOUBLE_EQ(panel->rampTo()->value(), 0.7);
+
+    panel->runButton()->click();
+    for (const double speed : {0.6, 0.6, 0.65, 0.65, 0.7, 0.7}) {
+        SCOPED_TRACE(::testing::Message() << "at " << speed << "x");
+        EXPECT_DOUBLE_EQ(view->loop().speed(), speed);
+        EXPECT_EQ(engine->state(), Engine::State::Playing);
+        playPast(3000);
+    }
+    EXPECT_EQ(panel->statusText(), QString());
     EXPECT_EQ(engine->state(), Engine::State::Paused);
 }
 
