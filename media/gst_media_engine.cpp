@@ -1,5 +1,6 @@
 #include "media/gst_media_engine.h"
 #include "media/gst_start.h"
+#include "media/tempo_timing.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -140,8 +141,10 @@ void GstMediaEngine::buildPipeline() {
         [this](qint64 runningNs) { skipLeadIn(runningNs); });
     if (sink) g_object_set(pipeline_, "video-sink", sink, nullptr);
     // The tempo filter keeps the pitch at every speed.
-    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
+    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr)) {
+        retimeTempoOutput(tempo);
         g_object_set(pipeline_, "audio-filter", tempo, nullptr);
+    }
     if (sound_) {
         if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Lesson))
             g_object_set(pipeline_, "audio-sink", kept, nullptr);
