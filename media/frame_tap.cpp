@@ -39,6 +39,13 @@ GstFlowReturn onPreroll(GstAppSink* sink, gpointer tap) {
     return GST_FLOW_OK;
 }
 
+GstPadProbeReturn onEvent(GstPad*, GstPadProbeInfo* info, gpointer tap) {
+    const auto type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+    if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START)
+        static_cast<FrameTap*>(tap)->restart();
+    return GST_PAD_PROBE_OK;
+}
+
 }  // namespace
 
 struct FrameTap::Format {
@@ -73,8 +80,9 @@ FrameTap::FrameTap() : format_(std::make_unique<Format>()) {}
 
 FrameTap::~FrameTap() = default;
 
-GstElement* FrameTap::makeSink(std::function<void()> waiting) {
+GstElement* FrameTap::makeSink(std::function<void()> waiting, std::function<void(qint64)> started) {
     waiting_ = std::move(waiting);
+    started_ = std::move(started);
     GError* error = nullptr;
     // A frame is first turned the way the file's orientation says (a phone's upright clip is
     // stored lying on its side), so that its size, its steps and its mirror are the upright
@@ -96,6 +104,13 @@ GstElement* FrameTap::makeSink(std::function<void()> waiting) {
     callbacks.new_sample = onSample;
     callbacks.new_preroll = onPreroll;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(
+            pad,
+            GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+            onEvent, this, nullptr);
+        gst_object_unref(pad);
+    }
     gst_object_unref(sink);
     return bin;
 }
@@ -132,6 +147,7 @@ void FrameTap::deliver(GstSample* sample, GstElement* sink) {
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     const GstSegment* segment = gst_sample_get_segment(sample);
     qint64 streamNs = -1;
+    qint64 firstRunning = 0;  // of a frame prerolled: where in the play it is due
     if (GST_CLOCK_TIME_IS_VALID(pts)) {
         const guint64 streamTime =
             segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts) : pts;
@@ -140,17 +156,22 @@ void FrameTap::deliver(GstSample* sample, GstElement* sink) {
         // the latency and the offset the sink waits for.
         const guint64 running =
             segment ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts) : pts;
-        if (sink && GST_CLOCK_TIME_IS_VALID(running))
-            frame.clockNs = qint64(gst_element_get_base_time(sink) + running +
-                                   gst_base_sink_get_latency(GST_BASE_SINK(sink))) +
-                            gst_base_sink_get_ts_offset(GST_BASE_SINK(sink));
+        if (!sink && GST_CLOCK_TIME_IS_VALID(running)) firstRunning = qint64(running);
+        if (sink && GST_CLOCK_TIME_IS_VALID(running)) {
+            frame.playNs = qint64(running + gst_base_sink_get_latency(GST_BASE_SINK(sink))) +
+                           gst_base_sink_get_ts_offset(GST_BASE_SINK(sink));
+            frame.clockNs = qint64(gst_element_get_base_time(sink)) + frame.playNs;
+        }
     }
     if (frame.durationNs == 0 && GST_BUFFER_DURATION_IS_VALID(buffer))
         frame.durationNs = qint64(GST_BUFFER_DURATION(buffer));
 
     bool wake = false;
+    bool fresh = false;
     {
         std::lock_guard lock(mutex_);
+        // Only the first frame since a fresh start: a step prerolls the frames it moves to.
+        if (!sink) fresh = std::exchange(fresh_, false);
         // The first segment of a fresh start is the demuxer's own: its time is where the
         // file's timeline begins.
         if (!startKnown_) {
@@ -165,7 +186,14 @@ void FrameTap::deliver(GstSample* sample, GstElement* sink) {
         latest_ = std::move(frame);
         wake = !std::exchange(pending_, true);
     }
+    // Before the frame is prerolled, and so before the pipeline can play it.
+    if (fresh && started_) started_(firstRunning);
     if (wake && waiting_) waiting_();
+}
+
+void FrameTap::restart() {
+    std::lock_guard lock(mutex_);
+    fresh_ = true;
 }
 
 void FrameTap::expectStart() {

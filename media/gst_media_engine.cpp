@@ -1,5 +1,6 @@
 #include "media/gst_media_engine.h"
 #include "media/gst_start.h"
+#include "media/tempo_timing.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -133,14 +134,18 @@ void GstMediaEngine::buildPipeline() {
     pipeline_ = gst_element_factory_make("playbin", "lesson");
     if (!pipeline_) return;
     gst_object_ref_sink(pipeline_);
-    GstElement* sink = frames_.makeSink([this] {
-        QMetaObject::invokeMethod(
-            &context_, [this] { onFrame(); }, Qt::QueuedConnection);
-    });
+    GstElement* sink = frames_.makeSink(
+        [this] {
+            QMetaObject::invokeMethod(
+                &context_, [this] { onFrame(); }, Qt::QueuedConnection);
+        },
+        [this](qint64 runningNs) { skipLeadIn(runningNs); });
     if (sink) g_object_set(pipeline_, "video-sink", sink, nullptr);
     // The tempo filter keeps the pitch at every speed.
-    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr))
+    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr)) {
+        retimeTempoOutput(tempo);
         g_object_set(pipeline_, "audio-filter", tempo, nullptr);
+    }
     if (sound_) {
         if (GstElement* kept = sound_->makeSink(SoundCapture::Source::Lesson))
             g_object_set(pipeline_, "audio-sink", kept, nullptr);
@@ -363,11 +368,23 @@ void GstMediaEngine::stop() {
 
 qint64 GstMediaEngine::position() const {
     if (!loaded() || (state_ == State::Stopped && !atEnd_)) return 0;
-    gint64 now = 0;
-    if (prerolled_ && !seeking_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &now) &&
-        now >= 0)
-        lastPositionNs_ = std::max<qint64>(now - frames_.startNs(), 0);
+    qint64 now = 0;
+    if (prerolled_ && !seeking_ && queryPosition(now)) lastPositionNs_ = now;
     return lastPositionNs_ / GST_MSECOND;
+}
+
+bool GstMediaEngine::queryPosition(qint64& ns) const {
+    gint64 at = 0;
+    if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &at) || at < 0) return false;
+    // The sinks tell the position from the running time, not counting the lead-in skipped,
+    // which puts the frames that much further on.
+    qint64 skipped = 0;
+    {
+        std::lock_guard lock(sinkMutex_);
+        skipped = leadInNs_;
+    }
+    ns = std::max<qint64>(at + qint64(double(skipped) * rate_) - frames_.startNs(), 0);
+    return true;
 }
 
 qint64 GstMediaEngine::duration() const {
@@ -539,11 +556,16 @@ void GstMediaEngine::applySeek(qint64 ns) {
     // Times here count from the file's start; the pipeline's from where its timeline begins.
     // The start itself is asked for as 0: a program stream's seek lands on a key frame at or
     // after the time asked for, which for its first timestamp may be the second key frame.
+    // Asked for as the key frame at or before 0, it is the first frame, and the play starts
+    // from there: as an accurate seek to 0, its time from 0 to the first timestamp (half a
+    // second in a program stream) would be waited through, the first frame held still.
     // A seek the pipeline refuses never lands: nothing waits for it.
+    const auto flags = ns > 0 ? GST_SEEK_FLAG_ACCURATE
+                              : GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
     seeking_ = gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME,
-                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                GST_SEEK_TYPE_SET, ns > 0 ? ns + frames_.startNs() : 0,
-                                GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | flags), GST_SEEK_TYPE_SET,
+                                ns > 0 ? ns + frames_.startNs() : 0, GST_SEEK_TYPE_NONE,
+                                GST_CLOCK_TIME_NONE);
     // The seek starts the running time afresh: no headroom is needed from here. Only once
     // it has flushed what the sinks held, or a sound waiting for its time held back would
     // be due at once.
@@ -654,9 +676,8 @@ void GstMediaEngine::applyRate() {
     gint64 now = frames_.frameTimeNs();
     if (state_ == State::Playing || seeking_ || now < 0) {
         now = seeking_ ? seekTargetNs_ : lastPositionNs_;
-        gint64 queried = 0;
-        if (!seeking_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &queried))
-            now = std::max<qint64>(queried - frames_.startNs(), 0);
+        qint64 queried = 0;
+        if (!seeking_ && queryPosition(queried)) now = queried;
     }
     applySeek(now);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "media/frame_tap.h"
 #include "media/practice_copy.h"
@@ -73,6 +74,9 @@ public:
     // For tests: when the frame on show was due on the pipeline's clock (nanoseconds of
     // GStreamer's system clock); -1 for a frame shown paused.
     qint64 frameClockNs() const { return frames_.frameClockNs(); }
+    // For tests: when the frame on show was due from the start of the play (after a seek
+    // while playing, from the seek's landing); -1 for a frame shown paused.
+    qint64 framePlayNs() const { return frames_.framePlayNs(); }
 
     // Made by GStreamer on its threads: handed to the engine's thread.
     void postMessage(GstMessage* message);
@@ -94,6 +98,8 @@ private:
     void forgetSeeks();
     // The newest time sought that has not yet shown, -1 where none.
     qint64 soughtNs() const;
+    // Where the play is in the file, from the pipeline; false where it cannot tell.
+    bool queryPosition(qint64& ns) const;
     void load(const QString& file);
     bool loaded() const;
     void holdStill();
@@ -117,6 +123,12 @@ private:
     // Holds every sink of the pipeline ns behind the running time (0: none).
     void holdSinksBack(qint64 ns);
     void dropHeadroom();
+    // From the frames' streaming thread, at each fresh start: the first frame is due
+    // runningNs into the play. Every sink is moved on by as much, so that the play starts
+    // with that frame rather than holding it still until it is due.
+    void skipLeadIn(qint64 runningNs);
+    // Sets every sink's offset from the headroom and the lead-in skipped; with sinkMutex_.
+    void writeSinkOffsets();
 
     QObject context_;  // queued calls land here, on the engine's thread
     Callbacks callbacks_;
@@ -164,6 +176,11 @@ private:
     // Kept while the play goes on; 0 for none.
     qint64 headroomNs_ = 0;
     bool onCueClock_ = false;  // the pipeline keeps to the cue's clock since a timed start
+    // What the sinks' offsets are made of, set from the engine's thread (the headroom) and
+    // the frames' streaming thread (the lead-in).
+    mutable std::mutex sinkMutex_;
+    qint64 sinkHeadroomNs_ = 0;  // guarded by sinkMutex_
+    qint64 leadInNs_ = 0;        // guarded by sinkMutex_
     // Looks at the clock of a play: one that stands still has the file loaded again.
     QTimer clockWatch_;
     qint64 clockSeenNs_ = -1;

@@ -23,6 +23,9 @@ constexpr GstClockTime kCueLoadBoundNs = 300 * GST_MSECOND;
 // headroom is dropped: the first sound never comes out early.
 constexpr qint64 kHeadroomNs = 400 * GST_MSECOND;
 
+// A first frame due this far into a play, or less, after a fresh start plays when due.
+constexpr qint64 kLeadInKeptNs = 50 * GST_MSECOND;
+
 // A sound output's ways of keeping to a clock not its own (GstAudioBaseSinkSlaveMethod):
 // moving its samples when the clocks drift apart (its default), or not at all.
 constexpr int kSlaveSkew = 1;
@@ -148,6 +151,23 @@ void GstMediaEngine::settleTimedStart(bool callOff) {
 
 void GstMediaEngine::holdSinksBack(qint64 ns) {
     headroomNs_ = ns;
+    std::lock_guard lock(sinkMutex_);
+    sinkHeadroomNs_ = ns;
+    writeSinkOffsets();
+}
+
+void GstMediaEngine::skipLeadIn(qint64 runningNs) {
+    std::lock_guard lock(sinkMutex_);
+    // A frame due within a frame or so of the start plays as it comes.
+    const qint64 skip = runningNs > kLeadInKeptNs ? runningNs : 0;
+    if (skip == leadInNs_) return;
+    leadInNs_ = skip;
+    writeSinkOffsets();
+}
+
+void GstMediaEngine::writeSinkOffsets() {
+    const qint64 ns = sinkHeadroomNs_;
+    const qint64 offset = sinkHeadroomNs_ - leadInNs_;
     GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline_));
     GValue item = G_VALUE_INIT;
     bool more = true;
@@ -155,7 +175,7 @@ void GstMediaEngine::holdSinksBack(qint64 ns) {
         switch (gst_iterator_next(elements, &item)) {
             case GST_ITERATOR_OK:
                 if (auto* element = g_value_get_object(&item); GST_IS_BASE_SINK(element)) {
-                    gst_base_sink_set_ts_offset(GST_BASE_SINK(element), ns);
+                    gst_base_sink_set_ts_offset(GST_BASE_SINK(element), offset);
                     // A sound output kept to the cue's clock from a start on it stays where
                     // that start put it, rather than being moved by tens of milliseconds to
                     // follow its own clock's drift (over a play too short for any to show).

@@ -8,12 +8,19 @@
 //
 //   bench_media_engine_walk [ACTIONS [SEED]]      (3000 actions, seed 29 by default)
 //
+// The media layer is made ready first, as the viewer does, by showing the first lesson once;
+// STEPVIEW_WALK_COLD=1 leaves that out, the first action then waiting for the first load.
+//
 // Needs ffmpeg (STEPVIEW_FFMPEG or on the path). Frames go to the engine's own sink; the sound
 // goes to a sink that discards it unless GST_PLUGIN_FEATURE_RANK says otherwise (with
 // GST_PLUGIN_FEATURE_RANK=pulsesink:MAX and a sound server, through the server).
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <cstdio>
@@ -80,6 +87,27 @@ int main(int argc, char** argv) {
     if (!engine.started()) {
         std::fprintf(stderr, "the media engine cannot be started\n");
         return 1;
+    }
+    // As the viewer has the media layer get ready before a lesson is opened (prepare()): the
+    // first load in a process also loads the demuxers, decoders and sound output, seconds on
+    // a loaded machine, which no action of the walk is to blame for. The first lesson is
+    // shown once, and unloaded.
+    const bool warm = qEnvironmentVariable("STEPVIEW_WALK_COLD") != QLatin1String("1");
+    if (warm) {
+        bool shown = false;
+        player::MediaEngine::Callbacks callbacks;
+        callbacks.frame = [&](const QImage&) { shown = true; };
+        engine.setCallbacks(callbacks);
+        engine.setSource(QUrl::fromLocalFile(lessons[0]));
+        engine.seek(0);
+        QDeadlineTimer bound(20000);
+        while (!shown && !bound.hasExpired()) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        engine.setCallbacks({});
+        engine.setSource(QUrl());
     }
     std::printf("random walk of %d actions, seed %u, two busy loops; load average before %s\n",
                 actions, seed, qPrintable(loadAverage()));

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
             .arg(beatS * 20)
             .arg(beatS)
             .arg(kBurstMs / 1000);
+    // Stored as it is, so that each burst lies on its grid point in the file itself.
+    video.soundCodec = QStringLiteral("pcm_s16le");
     if (!folder.isValid() || !media::testing::makeNumberedVideo(lesson, video)) {
         std::fprintf(stderr, "cannot make the lesson with ffmpeg\n");
         return 1;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_walk.h"
 #include "media/frame_grab.h"
@@ -44,6 +45,7 @@ const bool kHeadless = (player::testing::prepareHeadlessMedia(), true);
 
 constexpr int kBoundMs = 20000;  // a wait that should end long before it
 constexpr int kFrameMs = 40;     // 25 frames a second
+constexpr qint64 kMillisecondNs = 1000000;
 
 // An engine and what it reported.
 struct Probe {
@@ -307,6 +309,82 @@ TEST_F(GstMediaEngineTest, MovesRightAfterASeekBuildOnTheFrameSought) {
     EXPECT_EQ(fresh.engine.frameTime(), 1500);
     fresh.engine.seek(fresh.engine.frameTime() + 1000);
     EXPECT_TRUE(fresh.shows(2500 / kFrameMs));
+}
+
+// A play goes on at once from the frame a seek lands on, however far into the play that
+// frame's time lies: the start of a program stream (whose timestamps begin half a second
+// in), a seek in one that lands on a key frame past the time asked for (no practice copy
+// to make it exact), a lesson opened at a slower speed (its first picture waits for the
+// speed's seek). Each frame played from the landing is due in the play as far from its
+// start as it lies from the landing frame in the file; the picture never stands still on
+// the landing frame waiting through the gap.
+TEST_F(GstMediaEngineTest, APlayGoesOnAtOnceFromTheFrameASeekLandsOn) {
+    const struct {
+        const char* name;
+        const char* file;
+        double rate;
+        qint64 seekMs;  // sought while playing from 5 s on; -1: opened and played
+    } cases[] = {
+        {"the start of a program stream", "numbered.mpg", 1.0, 0},
+        {"the start of a program stream at 0.75x", "numbered.mpg", 0.75, 0},
+        {"a key frame past the time asked for", "numbered.mpg", 1.0, 1400},
+        {"a program stream opened at 0.75x", "numbered.mpg", 0.75, -1},
+        {"the start of a practice copy", "numbered.mkv", 1.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe{QString()};  // no practice copy: the file's own seeks
+        probe.engine.setSource(url(c.file));
+        probe.engine.setRate(c.rate);
+        if (c.seekMs >= 0) {
+            probe.engine.seek(5000);
+            probe.engine.play();
+            ASSERT_TRUE(runUntil([&] { return probe.number() > 5000 / kFrameMs + 2; }));
+        }
+        struct Shown {
+            qint64 timeNs;
+            qint64 playNs;
+        };
+        std::vector<Shown> shown;  // the frames of the play from the landing
+        probe.engine.setFrameWatch([&](qint64 ns) {
+            if (ns < 5000 * kMillisecondNs) shown.push_back({ns, probe.engine.framePlayNs()});
+        });
+        if (c.seekMs >= 0) {
+            probe.engine.seek(c.seekMs);
+        } else {
+            probe.engine.play();
+        }
+        const auto played = [&] {
+            return std::count_if(shown.begin(), shown.end(),
+                                 [](const Shown& frame) { return frame.playNs >= 0; });
+        };
+        ASSERT_TRUE(runUntil([&] { return played() >= 5; }));
+        // The position read while playing is that of the frames played.
+        EXPECT_NEAR(probe.engine.position(), probe.engine.frameTime(), 3 * kFrameMs);
+        probe.engine.pause();
+        const qint64 landedNs =
+            std::min_element(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+                return a.timeNs < b.timeNs;
+            })->timeNs;
+        const double frameNs = kFrameMs * kMillisecondNs / c.rate;
+        for (const Shown& frame : shown) {
+            if (frame.playNs < 0) continue;
+            const double lead = double(frame.playNs) - double(frame.timeNs - landedNs) / c.rate;
+            EXPECT_NEAR(lead, 0, 2 * frameNs)
+                << "the frame at " << frame.timeNs / kMillisecondNs << " ms (landed at "
+                << landedNs / kMillisecondNs << ") due " << frame.playNs / kMillisecondNs
+                << " ms into the play";
+        }
+        runUntil([] { return false; }, 200);
+        EXPECT_NEAR(probe.engine.position(), probe.engine.frameTime(), 2 * kFrameMs);
+        // And sought while paused.
+        if (c.seekMs < 0) continue;
+        bool landed = false;
+        probe.engine.setFrameWatch([&](qint64) { landed = true; });
+        probe.engine.seek(c.seekMs + 1000);
+        ASSERT_TRUE(runUntil([&] { return landed; }));
+        EXPECT_NEAR(probe.engine.position(), probe.engine.frameTime(), 2 * kFrameMs);
+    }
 }
 
 TEST_F(GstMediaEngineTest, StepsShowTheAdjacentFrames) {

@@ -43,9 +43,7 @@ bool makeNumberedVideo(const QString& path, const NumberedVideo& video) {
              << "3"
              << "-g" << QString::number(video.gop);
     }
-    if (video.sound)
-        args << "-c:a"
-             << "mp2";
+    if (video.sound) args << "-c:a" << video.soundCodec;
     args << video.extra;
     if (path.endsWith(QLatin1String(".mpg")))
         args << "-f"

@@ -26,6 +26,9 @@ struct NumberedVideo {
     QString size = QStringLiteral("320x240");
     // The sound as an ffmpeg lavfi source with its own length, instead of the tone.
     QString soundSource;
+    // How the sound is stored: mp2 puts it about 10 ms later than its source (the encoder's
+    // delay, which no player can know of); pcm_s16le keeps it where it was.
+    QString soundCodec = QStringLiteral("mp2");
     QStringList extra;  // more ffmpeg output options
 };
 
