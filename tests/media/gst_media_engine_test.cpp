@@ -249,10 +249,12 @@ TEST_F(GstMediaEngineTest, AFileSoughtBeforeItsFirstPictureNeverShowsItsStart) {
         SCOPED_TRACE(play ? "playing" : "paused");
         Probe probe(cache_.path());
         QList<int> numbers;
-        probe.engine.setCallbacks({.frame = [&](const QImage& image) {
+        player::MediaEngine::Callbacks callbacks;
+        callbacks.frame = [&](const QImage& image) {
             probe.shown = image;
             numbers << frameNumber(image);
-        }});
+        };
+        probe.engine.setCallbacks(callbacks);
         probe.engine.setSource(url("numbered.mkv"));
         probe.engine.seek(3000);
         if (play) probe.engine.play();
