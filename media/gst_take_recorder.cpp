@@ -7,6 +7,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <chrono>
 #include <memory>
 
 #include "player/take_stamps.h"
@@ -58,6 +59,10 @@ bool GstTakeRecorder::start(const QString& videoFile, const QString& stampsFile,
     if (state_ == State::Recording || state_ == State::Finishing)
         return refuse(QStringLiteral("A take is being recorded already"));
     teardown();
+    {
+        const std::lock_guard lock(endMutex_);
+        ended_.reset();
+    }
     if (!started()) return refuse(QStringLiteral("GStreamer did not start"));
 
     stamps_.setFileName(stampsFile);
@@ -155,9 +160,38 @@ void GstTakeRecorder::stop() {
     gst_app_src_end_of_stream(GST_APP_SRC(source_));
 }
 
+void GstTakeRecorder::finishNow(int waitMs) {
+    stop();
+    if (state_ != State::Finishing) return;
+    std::shared_ptr<GstMessage> held;
+    {
+        std::unique_lock lock(endMutex_);
+        endSaid_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                          [this] { return ended_ != nullptr; });
+        held = ended_;
+    }
+    if (held) {
+        // As it would have come through the event loop; the queued copy then finds the
+        // pipeline gone.
+        onMessage(held.get(), generation_);
+        return;
+    }
+    teardown();
+    stamps_.close();
+    state_ = State::Failed;
+    if (callbacks_.failed)
+        callbacks_.failed(
+            QStringLiteral("Recording stopped: %1 was not finished in time").arg(videoFile_));
+}
+
 void GstTakeRecorder::postMessage(GstMessage* message) {
     std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
     const unsigned generation = generation_;
+    {
+        const std::lock_guard lock(endMutex_);
+        if (!ended_) ended_ = held;
+    }
+    endSaid_.notify_all();
     QMetaObject::invokeMethod(
         &context_, [this, held, generation] { onMessage(held.get(), generation); },
         Qt::QueuedConnection);

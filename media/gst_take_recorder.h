@@ -4,6 +4,9 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "player/camera.h"
 
@@ -27,6 +30,7 @@ public:
                QString* error) override;
     void add(const player::CameraFrame& frame, double lessonMs) override;
     void stop() override;
+    void finishNow(int waitMs) override;
     State state() const override { return state_; }
     qint64 framesAdded() const override { return added_; }
     qint64 framesWritten() const override { return written_; }
@@ -49,6 +53,10 @@ private:
     GstElement* pipeline_ = nullptr;
     GstElement* source_ = nullptr;
     std::atomic<unsigned> generation_{0};
+    // The end-of-stream or error of the pipeline, as it reached the bus, for finishNow().
+    std::mutex endMutex_;
+    std::condition_variable endSaid_;
+    std::shared_ptr<GstMessage> ended_;
     State state_ = State::Idle;
     QString videoFile_;
     QFile stamps_;

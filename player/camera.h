@@ -103,6 +103,10 @@ public:
     virtual void add(const CameraFrame& frame, double lessonMs) = 0;
     // Ends the recording; finished (or failed) follows once the files are complete.
     virtual void stop() = 0;
+    // Ends the recording, or the finishing under way, and waits up to waitMs for the files to
+    // be complete: finished or failed is told before it returns. Where they are not complete
+    // by then, failed is told (the files are not to be kept).
+    virtual void finishNow(int waitMs) = 0;
     virtual State state() const = 0;
     // Frames taken in and frames written so far.
     virtual qint64 framesAdded() const = 0;

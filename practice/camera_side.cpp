@@ -27,6 +27,9 @@ constexpr std::array<qint64, 5> kDelaySteps{0, 2000, 5000, 10000, 30000};
 // How far the arrows move a frozen picture, in milliseconds.
 constexpr qint64 kBrowseMs = 1000;
 constexpr qint64 kBrowseLongMs = 5000;
+// How long the view, closing, waits for a take being recorded to be finished: the frames
+// still queued encoded and the file ended.
+constexpr int kFinishWaitMs = 30000;
 
 qint64 monotonicNs() {
     return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
@@ -64,7 +67,13 @@ CameraSide::CameraSide(TakeSide& takes, VideoView& lessonView, QToolButton& menu
 }
 
 CameraSide::~CameraSide() {
-    // The recording first (it lets go of the recorder), then the feed (of the camera).
+    // The recording first (it lets go of the recorder), then the feed (of the camera). A
+    // take being recorded or finished is ended whole and put among the lesson's takes, with
+    // the view gone nothing to show it on.
+    if (recording_) {
+        recording_->setCallbacks({});
+        recording_->finishNow(kFinishWaitMs);
+    }
     recording_.reset();
     recorder_.reset();
     feed_.reset();

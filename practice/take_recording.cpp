@@ -85,6 +85,14 @@ void TakeRecording::stop() {
     recorder_.stop();
 }
 
+void TakeRecording::finishNow(int waitMs) {
+    recording_ = false;
+    if (!take_) return;
+    recorder_.finishNow(waitMs);
+    // A recorder that told neither: its files are not a take.
+    take_.reset();
+}
+
 void TakeRecording::recorderFinished(const QString& notice) {
     recording_ = false;
     store::Take take;

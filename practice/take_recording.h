@@ -54,6 +54,10 @@ public:
     void add(const player::CameraFrame& frame);
     // Ends it: the recorder finishes and the take is put in place (or failed is called).
     void stop();
+    // Ends it, or the finishing under way, at once: waits up to waitMs for the recorder to
+    // finish and puts the take in place before it returns; where the recorder cannot finish,
+    // its files are deleted and nothing is left among the takes.
+    void finishNow(int waitMs);
 
 private:
     void recorderFinished(const QString& notice);

@@ -64,6 +64,7 @@ public:
         inner_.add(frame, lessonMs);
     }
     void stop() override { inner_.stop(); }
+    void finishNow(int waitMs) override { inner_.finishNow(waitMs); }
     State state() const override { return inner_.state(); }
     qint64 framesAdded() const override { return inner_.framesAdded(); }
     qint64 framesWritten() const override { return inner_.framesWritten(); }

@@ -2,6 +2,7 @@
 // benchmarks use): no device, no kernel module. The recorder on the same frames.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -334,6 +335,44 @@ TEST(TakeRecorderTest, RecordsFramesWithTheirLessonPositions) {
         // The stamp of the frame the take shows at its time is the frame's own.
         EXPECT_NEAR(times[i], stamps[qsizetype(i)].takeMs, 1.0);
         EXPECT_NEAR(player::lessonMsAt(stamps, times[i] + 0.5), lessonMs[i], 0.06);
+    }
+}
+
+// Finished at once, as the practice view closing asks, whether recording or already
+// finishing: the files are complete when it returns, every frame in the video.
+TEST(TakeRecorderTest, FinishNowCompletesTheFilesBeforeItReturns) {
+    StandIn standIn(kGood);
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "finishing" : "recording");
+        QTemporaryDir dir;
+        const QString video = dir.filePath("take.webm");
+        const QString stampsFile = dir.filePath("take.stamps");
+        GstTakeRecorder recorder;
+        QStringList told;
+        recorder.setCallbacks({.finished = [&](const QString& n) { told << "finished " + n; },
+                               .failed = [&](const QString& n) { told << "failed " + n; }});
+        QString error;
+        ASSERT_TRUE(recorder.start(video, stampsFile, 30, &error)) << error.toStdString();
+        Watched watched;
+        qint64 frames = 0;
+        watched.camera.setCallbacks(
+            {.frame = [&](const CameraFrame& frame) { recorder.add(frame, double(frames++) * 40); },
+             .failed = {}});
+        watched.camera.open({}, {320, 240});
+        ASSERT_TRUE(runUntil([&] { return frames >= 20; }));
+        watched.camera.close();
+        if (stoppedFirst) recorder.stop();
+        recorder.finishNow(30000);
+        EXPECT_EQ(told, QStringList({"finished "}));
+        EXPECT_EQ(recorder.state(), player::TakeRecorder::State::Finished);
+        QFile file(stampsFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(player::parseTakeStamps(file.readAll()).size(), frames);
+        QSize size;
+        EXPECT_EQ(qint64(decodedTimes(video, &size).size()), frames);
+        // The end as it also came through the event loop is not told twice.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.size(), 1);
     }
 }
 

@@ -261,6 +261,51 @@ TEST_F(CameraViewTest, CtrlRRecordsATakeThatOpensBesideTheLessonOnItsStamps) {
     }
 }
 
+// Closing the view while a take records, or while one left behind by a change of lesson is
+// still being finished, ends it whole among the takes; a recorder that cannot finish leaves
+// nothing there, not even its temporary files.
+TEST_F(CameraViewTest, ClosingTheViewMidRecordingKeepsTheTakeWhole) {
+    const struct {
+        const char* name;
+        bool changeLesson;  // Page Down first: the take is being finished as the view closes
+        bool cannotFinish;
+    } cases[] = {
+        {"closed while recording", false, false},
+        {"closed while finishing after a change of lesson", true, false},
+        {"closed, the recorder cannot finish", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(drive.filePath("cvglim/takes")).removeRecursively();
+        openWithCamera();
+        press(Qt::Key_R, Qt::ControlModifier);
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_TRUE(side().recording());
+        recorder->cannotFinish = c.cannotFinish;
+        for (int i = 0; i < 10; ++i) {
+            camera->send();
+            playFrames(1);
+        }
+        if (c.changeLesson) {
+            press(Qt::Key_PageDown);
+            EXPECT_FALSE(side().recording());
+        }
+        closeView();
+        const QStringList left =
+            QDir(drive.filePath("cvglim/takes/B-12")).entryList(QDir::Files | QDir::Hidden);
+        if (c.cannotFinish) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
+            continue;
+        }
+        ASSERT_EQ(left.size(), 2) << left.join(",").toStdString();
+        const QString take = left.first().endsWith(".webm") ? left.first() : left.last();
+        EXPECT_EQ(left, QStringList({take, take + ".stamps"}));
+        QFile stamps(drive.filePath("cvglim/takes/B-12/" + take + ".stamps"));
+        ASSERT_TRUE(stamps.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stamps.readAll().count('\n'), 1 + 10) << "the header and each frame";
+    }
+}
+
 // With the count-in on the lesson starts on its count as ever, and the camera records from
 // the count-in on: its frames then are stamped before the lesson's start.
 TEST_F(CameraViewTest, ARecordingCountedInStampsTheCountInBeforeTheStart) {

@@ -117,9 +117,19 @@ public:
             if (state_ == State::Finishing) finish();
         });
     }
+    // The files are written and finished told before it returns, unless the recorder
+    // cannot finish (cannotFinish): then failed is told, with the files half written.
+    void finishNow(int) override {
+        if (state_ != State::Recording && state_ != State::Finishing) return;
+        if (!cannotFinish) return finish();
+        write(video_, "half a webm");
+        state_ = State::Failed;
+        if (callbacks_.failed) callbacks_.failed(QStringLiteral("not finished in time"));
+    }
     State state() const override { return state_; }
     qint64 framesAdded() const override { return qint64(stamped.size()); }
     qint64 framesWritten() const override { return qint64(stamped.size()); }
+    bool cannotFinish = false;
 
     // The files are written and finished is told: after stop(), or by itself (a full disk).
     void finish() {

@@ -32,6 +32,14 @@ public:
         stamped.push_back({frame.number, lessonMs});
     }
     void stop() override { state_ = State::Finishing; }
+    // Finishes at once unless silent: then it tells nothing, its files written.
+    void finishNow(int) override {
+        if (state_ != State::Recording && state_ != State::Finishing) return;
+        if (!silent) return finish();
+        write(video_, "half");
+        state_ = State::Failed;
+    }
+    bool silent = false;
     State state() const override { return state_; }
     qint64 framesAdded() const override { return qint64(stamped.size()); }
     qint64 framesWritten() const override { return qint64(stamped.size()); }
@@ -191,6 +199,22 @@ TEST(TakeRecordingTest, TheTakeGoesInPlaceOnceComplete) {
                   .entryList(QDir::Files | QDir::Hidden | QDir::System)
                   .size(),
               2);  // the first take and its stamps
+
+    // Finished at once (the view closing): in place before it returns; a recorder that
+    // tells nothing leaves nothing, its files deleted.
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "a silent recorder" : "a recorder that finishes");
+        recorder.silent = silent;
+        ASSERT_TRUE(recording.start("B-1", 30, &error)) << error.toStdString();
+        recording.add({QByteArray("jpeg"), {320, 240}, now, 0});
+        recording.finishNow(1000);
+        EXPECT_FALSE(recording.isRecording());
+        EXPECT_EQ(stepview::store::listTakes("B-1").size(), 2);  // one more, once
+        EXPECT_EQ(QDir(library.filePath("cvglim/takes/B-1"))
+                      .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                      .size(),
+                  4);  // two takes and their stamps, nothing else
+    }
 }
 
 }  // namespace
