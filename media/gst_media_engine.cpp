@@ -251,6 +251,7 @@ void GstMediaEngine::setSource(const QUrl& source) {
     endSeenNs_ = 0;
     lastPositionNs_ = 0;
     copyWanted_ = false;
+    askedNs_ = -1;
     frames_.forget();
     if (source.isEmpty()) return;
     if (!pipeline_) {
@@ -325,6 +326,7 @@ void GstMediaEngine::play() {
         atEnd_ = false;
         seekTo(0);
     }
+    askedNs_ = -1;  // the play goes on from the frame on show
     state_ = State::Playing;
     // A speed or a position that the first picture must wait for: played once it is set.
     if (!prerolled_ && (rate_ != 1.0 || pendingSeekNs_ >= 0)) {
@@ -363,6 +365,7 @@ void GstMediaEngine::stop() {
     playAfterPreroll_ = false;
     forgetSeeks();
     lastPositionNs_ = 0;
+    askedNs_ = -1;
     if (was) notifyChanged();
 }
 
@@ -615,6 +618,9 @@ void GstMediaEngine::seek(qint64 ms) {
         ns = std::min(ns, std::max<qint64>(length - frame, 0));
     }
     if (state_ == State::Stopped) holdStill();
+    // Until the copy is in use, the file's own seek lands on a key frame, maybe far from ns.
+    askedNs_ =
+        playedFile_ == source_.toLocalFile() && PracticeCopies::needsCopy(playedFile_) ? ns : -1;
     seekTo(ns);
 }
 
@@ -635,6 +641,7 @@ void GstMediaEngine::step(int frames) {
     // always a frame's start: the frames' grid tells which frame it is.
     const qint64 start = shown - shown % frame;
     const qint64 wanted = std::max<qint64>(start + (frames + 1) * frame - GST_MSECOND, 0);
+    askedNs_ = -1;  // a step goes on from the frame on show
     usePracticeCopy();
     if (state_ == State::Stopped && !atEnd_) {
         holdStill();
@@ -683,20 +690,38 @@ void GstMediaEngine::applyRate() {
 }
 
 // Exact positions in a program stream need its copy: asked for at the first need, and
-// used from the next move once it is made. The pipeline loads the copy where the original
+// used from the next move once it is made (or as soon as it is, for a seek made paused that
+// still stands: copyMade()). The pipeline loads the copy where the original
 // was, playing on or paused as before.
 void GstMediaEngine::usePracticeCopy() {
     const QString original = source_.toLocalFile();
     if (playedFile_ != original || !PracticeCopies::needsCopy(original)) return;
     if (!copyWanted_) {
         copyWanted_ = true;
-        copies_.request(original);
+        copies_.request(original, [this] {
+            QMetaObject::invokeMethod(
+                &context_, [this] { copyMade(); }, Qt::QueuedConnection);
+        });
         return;
     }
     const QString copy = copies_.ready(original);
     if (copy.isEmpty()) return;
     settleTimedStart(true);
     reloadAt(copy);
+}
+
+// The copy asked for is made. A seek that landed on a key frame of the file's own while
+// paused, with nothing done since (a take opened beside a paused lesson, which no move
+// follows), is made again in the copy, exactly: it would otherwise stand until the next move.
+void GstMediaEngine::copyMade() {
+    if (askedNs_ < 0 || state_ != State::Paused || timedStartNs_ != 0) return;
+    const QString original = source_.toLocalFile();
+    if (playedFile_ != original) return;
+    const QString copy = copies_.ready(original);
+    if (copy.isEmpty()) return;
+    const qint64 asked = askedNs_;
+    reloadAt(copy);
+    pendingSeekNs_ = asked;
 }
 
 // The pipeline loads file afresh at the frame on show (or sought), playing on or paused as
@@ -712,6 +737,7 @@ void GstMediaEngine::reloadAt(const QString& file) {
     frames_.expectStart();
     load(file);
     prerolled_ = false;
+    askedNs_ = -1;
     forgetSeeks();
     pendingSeekNs_ = std::max<qint64>(shown, 0);
     if (state_ == State::Playing) {

@@ -104,6 +104,7 @@ private:
     bool loaded() const;
     void holdStill();
     void usePracticeCopy();
+    void copyMade();
     void reloadAt(const QString& file);
     void watchClock();
     void notifyChanged();
@@ -163,6 +164,9 @@ private:
     qint64 endSeenNs_ = 0;  // the furthest end of a frame of this file shown
     mutable qint64 lastPositionNs_ = 0;
     bool copyWanted_ = false;  // exact positions were asked for in this file
+    // The time last sought in a file that seeks only to its key frames, while the frame it
+    // landed on stays; -1 for none. Once the file's copy is made, it is sought there.
+    qint64 askedNs_ = -1;
     // The getting-ready play of prepare(): a pipeline of its own, dropped once ready.
     GstElement* trial_ = nullptr;
     // The cue sounding (a sound-only playbin of its own), kept until the next one.

@@ -181,7 +181,7 @@ QString PracticeCopies::ready(const QString& file) const {
     return copy;
 }
 
-void PracticeCopies::request(const QString& file) {
+void PracticeCopies::request(const QString& file, std::function<void()> made) {
     const QString copy = copyPath(file);
     if (copy.isEmpty() || QFileInfo::exists(copy) || QFileInfo(copy).isSymLink() ||
         copy == failedKey_)
@@ -196,10 +196,12 @@ void PracticeCopies::request(const QString& file) {
     auto job = std::make_shared<Job>();
     job->key = copy;
     job_ = job;
-    worker_ = std::thread([this, job, file, copy] {
+    worker_ = std::thread([this, job, file, copy, made = std::move(made)] {
         job->error = makeCopy(file, copy, job->cancel);
-        if (job->error.isEmpty() && !job->cancel) trimCopies(folder_, limitBytes_, copy);
+        const bool whole = job->error.isEmpty() && !job->cancel;
+        if (whole) trimCopies(folder_, limitBytes_, copy);
         job->done = true;
+        if (whole && made) made();
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -35,8 +36,9 @@ public:
 
     // The copy of file where it is made and current; empty otherwise.
     QString ready(const QString& file) const;
-    // Starts making the copy of file unless it is made, under way, or failed before.
-    void request(const QString& file);
+    // Starts making the copy of file unless it is made, under way, or failed before. made,
+    // where given, is called on the worker thread once this copy is whole.
+    void request(const QString& file, std::function<void()> made = {});
     // Waits for the copy under way, if any (for tests). True when it was made.
     bool wait();
 

@@ -419,12 +419,15 @@ TEST_F(GstMediaEngineTest, StepsShowTheAdjacentFrames) {
 }
 
 // A program stream seeks only to key frames; its practice copy, made in the background on
-// the first seek, takes over and seeks to the frame.
+// the first seek, takes over and seeks to the frame. A seek made paused while the copy is
+// made lands exactly once it is, with no move after it.
 TEST_F(GstMediaEngineTest, APracticeCopyTakesOverForExactSeeks) {
     auto probe = pausedOn("numbered.mpg");
     EXPECT_EQ(probe->engine.playedFile(), file("numbered.mpg"));
     probe->engine.seek(1000);  // asks for the copy; the original seeks as it can
     ASSERT_TRUE(runUntil([&] { return !QDir(cache_.path()).entryList({"*.mkv"}).isEmpty(); }));
+    EXPECT_TRUE(probe->shows(1000 / kFrameMs));
+    EXPECT_TRUE(probe->engine.playedFile().endsWith(".mkv"));
     for (int ms : {2520, 4360, 1160}) {
         SCOPED_TRACE(ms);
         probe->engine.seek(ms);
@@ -531,9 +534,9 @@ TEST_F(GstMediaEngineTest, ReportsTheEndAndPlaysAgainFromTheStart) {
 
 // A lesson's times count from its first frame, whatever its container's timestamps begin
 // at (a program stream's begin where its clock began, about half a second in), and the
-// time on show never passes the length.
+// time on show never passes the length. No practice copy: the file's own times are read.
 TEST_F(GstMediaEngineTest, TimesCountFromTheFirstFrameAndStayWithinTheLength) {
-    Probe probe(cache_.path());
+    Probe probe{QString()};
     probe.engine.setSource(url("short.mpg"));
     int checked = 0;
     int lastNumber = -1;

@@ -153,5 +153,18 @@ TEST_F(TakeFollowTest, TheTakeShowsTheLessonsCountAfterSeeksStepsAndPlays) {
     }
 }
 
+// A take opened beside a paused lesson, which no move of the lesson follows: a program
+// stream, whose copy for exact positions is asked for by the take's first seek. Its own seek
+// lands on a key frame maybe seconds away; once the copy is made, the take shows the
+// lesson's count.
+TEST_F(TakeFollowTest, ATakeOpenedBesideAPausedLessonShowsTheLessonsCount) {
+    lesson_->engine.seek(500);
+    ASSERT_TRUE(runUntil([&] { return lesson_->number == 12; }));
+    pair_->open(QUrl::fromLocalFile(file("take.mpg")), {-1, 0, 25}, {-1, 0, 30});
+    EXPECT_TRUE(together(12));
+    EXPECT_TRUE(take_->engine.playedFile().endsWith(".mkv"));
+    EXPECT_EQ(lesson_->engine.state(), player::MediaEngine::State::Paused);
+}
+
 }  // namespace
 }  // namespace stepview::media
