@@ -14,6 +14,7 @@
 #include "player/video_player.h"
 #include "practice/camera_feed.h"
 #include "practice/count_in.h"
+#include "practice/sides_view.h"
 #include "practice/take_recording.h"
 #include "practice/take_side.h"
 #include "practice/video_view.h"
@@ -381,17 +382,8 @@ QString CameraSide::stateText() const {
 void CameraSide::paintState(QPainter& painter, const QRect& frameRect) const {
     const QString text = stateText();
     if (text.isEmpty()) return;
-    const QRect area = frameRect.isEmpty() ? view()->rect() : frameRect;
-    QFont font = painter.font();
-    font.setPixelSize(qBound(12, area.height() / 24, 28));
-    painter.setFont(font);
-    const QRect box = painter.fontMetrics()
-                          .boundingRect(text)
-                          .adjusted(-8, -4, 8, 4)
-                          .translated(area.left() + 8, area.bottom() - 40);
-    painter.fillRect(box, recording() ? QColor(150, 0, 0, 200) : QColor(0, 0, 0, 170));
-    painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, text);
+    paintSideCaption(painter, frameRect.isEmpty() ? view()->rect() : frameRect, text,
+                     recording() ? QColor(150, 0, 0, 200) : QColor(0, 0, 0, 170));
 }
 
 void CameraSide::fillMenu() {

@@ -1,5 +1,7 @@
 #include "practice/sides_view.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 #include "practice/video_view.h"
@@ -41,6 +43,20 @@ SidesPlaces sidesPlaces(const QRect& area, QSize lessonShape, QSize takeShape,
     const int top = area.top() + (area.height() - lessonHeight - takeHeight) / 2;
     return {QRect(area.left(), top, area.width(), lessonHeight),
             QRect(area.left(), top + lessonHeight, area.width(), takeHeight)};
+}
+
+void paintSideCaption(QPainter& painter, const QRect& area, const QString& text,
+                      const QColor& ground) {
+    QFont font = painter.font();
+    font.setPixelSize(qBound(12, area.height() / 24, 28));
+    painter.setFont(font);
+    const QRect box = painter.fontMetrics()
+                          .boundingRect(text)
+                          .adjusted(-8, -4, 8, 4)
+                          .translated(area.left() + 8, area.bottom() - 40);
+    painter.fillRect(box, ground);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 SidesView::SidesView(QWidget* parent, VideoView* lesson)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+
+class QPainter;
 
 #include "practice/take_pair.h"
 
@@ -22,6 +25,11 @@ struct SidesPlaces {
 };
 SidesPlaces sidesPlaces(const QRect& area, QSize lessonShape, QSize takeShape,
                         TakePair::Layout layout, bool takeShown);
+
+// A line of words on a ground of that colour at the lower left of a side's picture (area),
+// its text sized to the picture: the take's rate note, the camera's state.
+void paintSideCaption(QPainter& painter, const QRect& area, const QString& text,
+                      const QColor& ground);
 
 class SidesView final : public QWidget {
 public:

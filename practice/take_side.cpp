@@ -78,17 +78,8 @@ TakeSide::TakeSide(QWidget& window, VideoView& lessonView, player::MediaEngineFa
         if (counts_ && !shown_.isEmpty()) counts_->paint(painter, frameRect);
         const QString note = rateNote();
         if (!note.isEmpty()) {
-            const QRect area = frameRect.isEmpty() ? sides_->takeView()->rect() : frameRect;
-            QFont font = painter.font();
-            font.setPixelSize(qBound(12, area.height() / 24, 28));
-            painter.setFont(font);
-            const QRect box = painter.fontMetrics()
-                                  .boundingRect(note)
-                                  .adjusted(-8, -4, 8, 4)
-                                  .translated(area.left() + 8, area.bottom() - 40);
-            painter.fillRect(box, QColor(0, 0, 0, 170));
-            painter.setPen(Qt::white);
-            painter.drawText(box, Qt::AlignCenter, note);
+            paintSideCaption(painter, frameRect.isEmpty() ? sides_->takeView()->rect() : frameRect,
+                             note, QColor(0, 0, 0, 170));
         }
         paintFocus(painter, frameRect, true);
         // Over the lesson, the take would dim the lesson's notices beneath it: they show
